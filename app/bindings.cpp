@@ -1,0 +1,26 @@
+#include "app/bindings.h"
+
+#include "app/main_window.h"
+#include "voice/desk_buttons.h"
+
+namespace vexo {
+
+void BindMainWindow(MainWindow& w) {
+  BindShell(w);
+  BindSettings(w);
+  BindVoice(w);
+  BindCallServer(w);
+}
+
+void OnTimerTick(MainWindow& w, int timer) {
+  switch (timer) {
+    case 1:
+      OnLockOutTimerTick(w);
+      break;
+    default:
+      // 时钟2 (clock display) and 时钟3 (timetable) have no handler yet.
+      break;
+  }
+}
+
+}  // namespace vexo

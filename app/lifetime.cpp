@@ -1,0 +1,71 @@
+#include "app/lifetime.h"
+
+#include <QApplication>
+
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "callserver/call_server.h"
+#include "common/wait.h"
+#include "voice/volume.h"
+
+namespace vexo {
+
+SplashWindow::SplashWindow() {
+  ui.setupUi(this);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setFixedSize(311, 180);
+  setWindowIcon(ProgramIcon());
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+}
+
+int ProgramEntry(Platform& platform) {
+  // MainWindow lives hidden in the notification area: closing the last visible window
+  // (the about box, say) must not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  OnSplashWindowCreated(new SplashWindow, platform);
+  QApplication::exec();
+  return 0;
+}
+
+MainWindow* OnSplashWindowCreated(SplashWindow* splash, Platform& platform) {
+  splash->show();
+  WaitMicroseconds(2000000);
+  auto* w = new MainWindow(platform);
+  OnMainWindowCreated(*w);
+  delete splash;
+  return w;
+}
+
+void OnMainWindowCreated(MainWindow& w) {
+  w.platform.tray->Set(ProgramIcon(), QStringLiteral("Orvane.语音服务器"));
+  AttachWindowSkin();
+  LoadSettings(w);
+  HideWindowAndInitVolumeSlider(w);
+  StartCallServer(w);
+}
+
+bool OnMainWindowCloseQuery(MainWindow& w) {
+  w.hide();
+  return false;
+}
+
+void HideWindowAndInitVolumeSlider(MainWindow& w) {
+  w.setWindowState(Qt::WindowNoState);
+  w.hide();
+  InitVolumeSlider(w);
+}
+
+void ExitProgram(MainWindow& w) {
+  Platform& platform = w.platform;
+  platform.tray->Remove();
+  delete &w;
+  platform.terminator->Exit(0);
+}
+
+void OnCloseProgramMenu(MainWindow& w) { ExitProgram(w); }
+
+}  // namespace vexo

@@ -1,0 +1,33 @@
+#pragma once
+// Start-up and program lifetime: the splash, the creation sequence of MainWindow, the refused
+// close and the one way out.
+#include <QWidget>
+
+#include "ui_SplashWindow.h"
+
+namespace vexo {
+
+class MainWindow;
+struct Platform;
+
+class SplashWindow : public QWidget {
+  Q_OBJECT
+ public:
+  SplashWindow();
+  Ui::SplashWindowForm ui;
+};
+
+// Loads the splash as the first window and runs the message loop; returns the exit code.
+int ProgramEntry(Platform& platform);
+// Shows the splash for 2 s, loads MainWindow, destroys the splash. Returns the new window.
+MainWindow* OnSplashWindowCreated(SplashWindow* splash, Platform& platform);
+void OnMainWindowCreated(MainWindow& w);
+// Hides the window; answers false, which refuses the close.
+bool OnMainWindowCloseQuery(MainWindow& w);
+// Removes the tray icon, destroys MainWindow and ends the program with exit code 0.
+[[noreturn]] void ExitProgram(MainWindow& w);
+[[noreturn]] void OnCloseProgramMenu(MainWindow& w);
+// The window half of the fourth creation step: normal placement, invisible.
+void HideWindowAndInitVolumeSlider(MainWindow& w);
+
+}  // namespace vexo

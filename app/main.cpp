@@ -1,0 +1,14 @@
+#include <QApplication>
+#include <QFont>
+
+#include "app/fonts.h"
+#include "app/lifetime.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  vexo::InstallFonts();
+  auto platform = vexo::MakeRealPlatform();
+  vexo::SetCurrentEventLoop(platform->loop);
+  return vexo::ProgramEntry(*platform);
+}

@@ -1,0 +1,12 @@
+#include "common/wait.h"
+
+#include "platform/event_loop.h"
+
+namespace vexo {
+
+void WaitMicroseconds(int32_t microseconds) {
+  if (microseconds <= 0) return;
+  CurrentEventLoop().Wait(microseconds);
+}
+
+}  // namespace vexo

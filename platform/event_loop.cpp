@@ -1,0 +1,17 @@
+#include "platform/event_loop.h"
+
+#include <cassert>
+
+namespace vexo {
+namespace {
+EventLoop* current_loop = nullptr;
+}
+
+EventLoop& CurrentEventLoop() {
+  assert(current_loop != nullptr);
+  return *current_loop;
+}
+
+void SetCurrentEventLoop(EventLoop* loop) { current_loop = loop; }
+
+}  // namespace vexo

@@ -1,0 +1,39 @@
+#pragma once
+// Time is a platform facility: every wait, timer and clock reading goes through EventLoop, so
+// the real program runs on Qt's loop and the tests on a virtual clock with the same nesting.
+#include <QDateTime>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace vexo {
+
+// A repeating timer whose ticks are window events. Interval 0 stops it; setting any interval
+// (also the one it already has) starts the period anew.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  virtual void SetInterval(int milliseconds) = 0;
+  virtual int Interval() const = 0;
+};
+
+class EventLoop {
+ public:
+  virtual ~EventLoop() = default;
+  // Processes window events until at least `microseconds` have passed. Returns at once, without
+  // processing anything, for 0 or less. A handler that runs inside runs to its end, and nested
+  // waits keep their own deadlines.
+  virtual void Wait(int32_t microseconds) = 0;
+  // Queues a handler to run as a window event (the next time events are processed).
+  virtual void Post(std::function<void()> handler) = 0;
+  virtual std::unique_ptr<Timer> NewTimer(std::function<void()> on_tick) = 0;
+  // The local date-time, and setting the system clock to a local date-time.
+  virtual QDateTime Now() = 0;
+  virtual bool SetNow(const QDateTime& local) = 0;
+};
+
+// The loop that WaitMicroseconds and the posted handlers use.
+EventLoop& CurrentEventLoop();
+void SetCurrentEventLoop(EventLoop* loop);
+
+}  // namespace vexo

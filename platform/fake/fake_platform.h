@@ -1,0 +1,194 @@
+#pragma once
+// Recording fakes of every platform facility, for tests on the virtual loop. Each fake notes
+// what it was asked, with the virtual time, in one shared timeline.
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/fake/virtual_event_loop.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+struct Recorder {
+  struct Entry {
+    int64_t us;
+    std::string what;
+  };
+  explicit Recorder(VirtualEventLoop& loop) : loop(loop) {}
+  void Add(std::string what) { entries.push_back({loop.NowMicros(), std::move(what)}); }
+  // "what" texts of the entries that start with `prefix` (all when empty).
+  std::vector<std::string> Whats(const std::string& prefix = "") const;
+  // "t what" lines, t in seconds with one decimal, of the entries that start with `prefix`.
+  std::vector<std::string> Timeline(const std::string& prefix = "") const;
+  std::size_t Count(const std::string& what) const;
+  void Clear() { entries.clear(); }
+
+  VirtualEventLoop& loop;
+  std::vector<Entry> entries;
+};
+
+// Thrown by the fake terminator in place of ending the process.
+struct ProgramExit {
+  int code;
+};
+
+class FakeMediaPlayer final : public MediaPlayer {
+ public:
+  explicit FakeMediaPlayer(Recorder& log) : log_(log) {}
+  void Open(const std::string& gbk_path) override;
+  void Play() override;
+  int32_t LengthSeconds() override;
+  void Stop() override;
+  // Length reported for a path; paths not set open with `default_length`; paths in `missing`
+  // (and the empty path) cannot be opened.
+  std::map<std::string, int32_t> lengths;
+  std::set<std::string> missing;
+  int32_t default_length = 0;
+  std::optional<std::string> open_path;
+  bool playing = false;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeMusicControl final : public MusicControl {
+ public:
+  explicit FakeMusicControl(Recorder& log) : log_(log) {}
+  void TogglePlayPause() override { log_.Add("chord"); }
+
+ private:
+  Recorder& log_;
+};
+
+class FakeMixer final : public Mixer {
+ public:
+  explicit FakeMixer(Recorder& log) : log_(log) {}
+  bool SelectSpeakers() override;
+  bool GetVolume(long& left, long& right) override;
+  bool GetMaximum(long& maximum) override;
+  bool SetVolume(long left, long right) override;
+  bool available = true;
+  bool selected = false;
+  long left = 65535, right = 65535, maximum = 65535;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeDialogs final : public Dialogs {
+ public:
+  explicit FakeDialogs(Recorder& log) : log_(log) {}
+  void MessageBox(QWidget* parent, const std::string& text, const std::string& title) override;
+  std::optional<std::string> OpenFile(QWidget* parent, const std::string& start_path) override;
+  std::optional<std::string> BrowseFolder(QWidget* parent, const std::string& title) override;
+  void RunModal(QDialog& dialog) override;
+  // Answers of the next dialogs, in order; an empty queue answers "cancelled".
+  std::deque<std::optional<std::string>> open_file_answers;
+  std::deque<std::optional<std::string>> folder_answers;
+  std::vector<std::string> open_file_starts;
+  // How long a message box stays open (virtual seconds, events processed meanwhile).
+  double message_box_seconds = 0;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeHotKey final : public HotKey {
+ public:
+  explicit FakeHotKey(Recorder& log) : log_(log) {}
+  void Register(QWidget* window, QWidget* receiver, int modifiers, int key) override;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeAutostart final : public Autostart {
+ public:
+  explicit FakeAutostart(Recorder& log) : log_(log) {}
+  std::string Read(const std::string& name) override;
+  bool Write(const std::string& name, const std::string& value) override;
+  std::map<std::string, std::string> values;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeLauncher final : public Launcher {
+ public:
+  explicit FakeLauncher(Recorder& log) : log_(log) {}
+  bool StartDetached(const std::string& program, const std::vector<std::string>& args) override;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeFiles final : public Files {
+ public:
+  std::string ProgramFolder() override { return program_folder; }
+  std::string program_folder = ".";
+};
+
+class FakeTerminator final : public Terminator {
+ public:
+  explicit FakeTerminator(Recorder& log) : log_(log) {}
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeTrayIcon final : public TrayIcon {
+ public:
+  explicit FakeTrayIcon(Recorder& log) : log_(log) {}
+  void Set(const QIcon& icon, const QString& tip) override;
+  void Remove() override;
+  bool Visible() const override { return visible; }
+  void PopUp(QMenu& menu) override;
+  bool visible = false;
+  QString tip;
+  QIcon icon;
+  QMenu* last_menu = nullptr;
+
+ private:
+  Recorder& log_;
+};
+
+class FakeTcpServer final : public TcpServer {
+ public:
+  explicit FakeTcpServer(Recorder& log) : log_(log) {}
+  bool Listen(int port) override;
+  int Port() const override { return port_; }
+  void Send(ClientId client, const std::string& bytes) override;
+  // Ports that cannot be listened on.
+  std::set<int> refused_ports;
+  // Everything sent, per client.
+  std::map<ClientId, std::vector<std::string>> sent;
+
+ private:
+  Recorder& log_;
+  int port_ = 0;
+};
+
+struct FakePlatform final : Platform {
+  FakePlatform();
+  VirtualEventLoop virtual_loop;
+  Recorder log{virtual_loop};
+  FakeMediaPlayer fake_player{log};
+  FakeMusicControl fake_music{log};
+  FakeMixer fake_mixer{log};
+  FakeDialogs fake_dialogs{log};
+  FakeHotKey fake_hotkey{log};
+  FakeAutostart fake_autostart{log};
+  FakeLauncher fake_launcher{log};
+  FakeFiles fake_files;
+  FakeTerminator fake_terminator{log};
+  FakeTrayIcon fake_tray{log};
+  FakeTcpServer fake_server{log};
+};
+
+}  // namespace vexo

@@ -1,0 +1,35 @@
+#pragma once
+// Every platform facility the system uses, as one bundle handed to MainWindow.
+#include <memory>
+
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/media_player.h"
+#include "platform/mixer.h"
+#include "platform/music_control.h"
+#include "platform/system_services.h"
+#include "platform/tcp_server.h"
+#include "platform/tray_icon.h"
+
+namespace vexo {
+
+struct Platform {
+  virtual ~Platform() = default;
+  EventLoop* loop = nullptr;
+  MediaPlayer* player = nullptr;
+  MusicControl* music = nullptr;
+  Mixer* mixer = nullptr;
+  Dialogs* dialogs = nullptr;
+  HotKey* hotkey = nullptr;
+  Autostart* autostart = nullptr;
+  Launcher* launcher = nullptr;
+  Files* files = nullptr;
+  Terminator* terminator = nullptr;
+  TrayIcon* tray = nullptr;
+  TcpServer* server = nullptr;
+};
+
+// The real backends: Qt's loop, SDL audio, MPRIS, ALSA, X11, Qt widgets and network.
+std::unique_ptr<Platform> MakeRealPlatform();
+
+}  // namespace vexo

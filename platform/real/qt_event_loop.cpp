@@ -1,0 +1,82 @@
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+
+#include "platform/real/backends.h"
+
+namespace vexo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Ticks post their handler, so a handler that waits still sees the timer's next tick nested
+// inside its wait (Qt holds back a timer's next timeout while its slot is running).
+class QtTimer final : public Timer {
+ public:
+  explicit QtTimer(std::function<void()> on_tick) : on_tick_(std::move(on_tick)) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+      QMetaObject::invokeMethod(
+          &timer_, [this] { on_tick_(); }, Qt::QueuedConnection);
+    });
+  }
+  void SetInterval(int milliseconds) override {
+    interval_ = milliseconds > 0 ? milliseconds : 0;
+    if (interval_ == 0) {
+      timer_.stop();
+    } else {
+      timer_.start(interval_);
+    }
+  }
+  int Interval() const override { return interval_; }
+
+ private:
+  QTimer timer_;
+  int interval_ = 0;
+  std::function<void()> on_tick_;
+};
+
+class QtEventLoop final : public EventLoop {
+ public:
+  void Wait(int32_t microseconds) override {
+    if (microseconds <= 0) return;
+    const auto deadline = Clock::now() + std::chrono::microseconds(microseconds);
+    // A precise single-shot wake-up at the deadline; no polling in between.
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    for (;;) {
+      const auto left = deadline - Clock::now();
+      if (left <= Clock::duration::zero()) break;
+      if (!wake.isActive()) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        wake.start(static_cast<int>(ms));
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+  }
+
+  void Post(std::function<void()> handler) override {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(handler),
+                              Qt::QueuedConnection);
+  }
+
+  std::unique_ptr<Timer> NewTimer(std::function<void()> on_tick) override {
+    return std::make_unique<QtTimer>(std::move(on_tick));
+  }
+
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+
+  bool SetNow(const QDateTime& local) override {
+    const timespec ts{static_cast<time_t>(local.toSecsSinceEpoch()), 0};
+    return clock_settime(CLOCK_REALTIME, &ts) == 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<EventLoop> MakeQtEventLoop() { return std::make_unique<QtEventLoop>(); }
+
+}  // namespace vexo

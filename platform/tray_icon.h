@@ -1,0 +1,22 @@
+#pragma once
+#include <QIcon>
+#include <QString>
+#include <functional>
+
+class QMenu;
+
+namespace vexo {
+
+// Notification-area icon. Mouse actions arrive through on_event as action codes:
+// 2 left button, 3 right button, 0 anything else.
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  virtual void Set(const QIcon& icon, const QString& tip) = 0;
+  virtual void Remove() = 0;
+  virtual bool Visible() const = 0;
+  virtual void PopUp(QMenu& menu) = 0;
+  std::function<void(int)> on_event;
+};
+
+}  // namespace vexo

@@ -1,0 +1,22 @@
+#include "support/window_fixture.h"
+
+#include "app/lifetime.h"
+#include "common/gbk.h"
+
+namespace vexo {
+
+void WindowTest::SetUp() {
+  SetCurrentEventLoop(&p.virtual_loop);
+  w = new MainWindow(p);
+}
+
+void WindowTest::TearDown() {
+  delete w.data();
+  SetCurrentEventLoop(nullptr);
+}
+
+void WindowTest::Create() { OnMainWindowCreated(*w); }
+
+std::string WindowTest::LogText() const { return ToGbk(w->ui.状态编辑框->toPlainText()); }
+
+}  // namespace vexo

@@ -1,0 +1,36 @@
+#include "voice/playback.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "app/main_window.h"
+#include "common/wait.h"
+#include "common/widget_text.h"
+
+namespace vexo {
+
+void PlayNoWait(MainWindow& w, const std::string& gbk_path) {
+  w.媒体播放1.Open(gbk_path);
+  w.媒体播放1.Play();
+}
+
+void PlayAndWait(MainWindow& w, const std::string& gbk_path) {
+  PlayNoWait(w, gbk_path);
+  const int32_t length = w.媒体播放1.LengthSeconds();
+  // Lengths beyond the 32-bit count of microseconds have no rule; they wait the longest wait.
+  const int64_t wait = int64_t{length} * 1000000;
+  WaitMicroseconds(static_cast<int32_t>(std::min<int64_t>(wait, INT32_MAX)));
+}
+
+void PlayClosingClip(MainWindow& w, QLineEdit* box) {
+  WaitMicroseconds(600000);
+  PlayAndWait(w, Text(box));
+  MusicPauseChord(w);
+}
+
+void MusicPauseChord(MainWindow& w) { w.platform.music->TogglePlayPause(); }
+
+void StopPlayback(MainWindow& w) { w.媒体播放1.Stop(); }
+
+}  // namespace vexo

@@ -1,0 +1,22 @@
+#pragma once
+// The playback operations every announcement is made of. All run on the window thread and
+// report nothing.
+#include <string>
+
+class QLineEdit;
+
+namespace vexo {
+
+class MainWindow;
+
+// Opens the clip (cutting off what was playing) and starts it; returns at once.
+void PlayNoWait(MainWindow& w, const std::string& gbk_path);
+// PlayNoWait, then waits the clip's length in whole seconds.
+void PlayAndWait(MainWindow& w, const std::string& gbk_path);
+// 0.6 s pause, then PlayAndWait of the box's text (read after the pause), then the chord.
+void PlayClosingClip(MainWindow& w, QLineEdit* box);
+// Toggles the café's music player (the Ctrl+Alt+F5 chord of the desk).
+void MusicPauseChord(MainWindow& w);
+void StopPlayback(MainWindow& w);
+
+}  // namespace vexo
