@@ -42,6 +42,8 @@ std::string ToGbk(const QString& text) {
   return Utf8ToGbk(text.toStdString());
 }
 
+std::string Gbk(const char* utf8_literal) { return Utf8ToGbk(utf8_literal); }
+
 QString FromGbk(const std::string& gbk) { return QString::fromStdString(GbkToUtf8(gbk)); }
 
 std::string GbkToUtf8(const std::string& gbk) {
