@@ -1,5 +1,16 @@
+// Start-up, the refused close, the ways out, the tray icon and the toolbar.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
 #include "app/lifetime.h"
 #include "app/shell.h"
+#include "common/gbk.h"
+#include "common/wait.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -11,7 +22,143 @@ TEST_F(ShellTest, CreationSetsTrayIconAndStaysHidden) {
   Create();
   EXPECT_TRUE(p.fake_tray.visible);
   EXPECT_EQ(p.fake_tray.tip, QStringLiteral("Orvane.语音服务器"));
+  EXPECT_FALSE(p.fake_tray.icon.isNull());
   EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Orvane.语音主服务器"));
+}
+
+TEST_F(ShellTest, FrameHasItsFixedSizeToolbarAndStatusParts) {
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  EXPECT_EQ(w->ui.系统配置文件夹->count(), 4);
+  const QStringList titles = {"呼叫控制", "定时播放列表", "服务器设置", "服务器增强设置"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(w->ui.系统配置文件夹->tabText(i), titles[i]);
+  ASSERT_EQ(w->toolbar_entries.size(), 7u);
+  const char* texts[] = {"", "员工管理", "", "启动服务", "关闭服务", "", "主页"};
+  for (int i = 0; i < 7; ++i) {
+    QAction* entry = w->toolbar_entries[i];
+    EXPECT_EQ(entry->isSeparator(), texts[i][0] == '\0') << i;
+    if (!entry->isSeparator()) {
+      EXPECT_EQ(entry->text(), QString::fromUtf8(texts[i])) << i;
+    }
+  }
+  EXPECT_EQ(w->toolbar_entries[6]->toolTip(), QStringLiteral("访问网页给我提出建议或使用情况"));
+  EXPECT_TRUE(w->工具条1->font().bold());
+  EXPECT_EQ(w->工具条1->font().pixelSize(), 12);
+  EXPECT_EQ(w->status_parts[0]->width(), 350);
+  EXPECT_EQ(w->status_parts[1]->width(), 300);
+  EXPECT_TRUE(StatusPart(*w, 0).empty());
+  EXPECT_TRUE(StatusPart(*w, 1).empty());
+}
+
+TEST_F(ShellTest, CloseRequestHidesAndKeepsRunning) {
+  Create();
+  ShowMainWindow(*w);
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->close());  // the close is refused
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w.isNull());
+  EXPECT_TRUE(p.fake_tray.visible);
+  EXPECT_EQ(p.log.Count("exit 0"), 0u);
+}
+
+TEST_F(ShellTest, TrayCodes) {
+  Create();
+  OnTrayEvent(*w, 2);
+  EXPECT_TRUE(w->isVisible());
+  p.log.Clear();
+  for (int code : {0, 1, 4, 5, -1, 515}) OnTrayEvent(*w, code);
+  EXPECT_TRUE(p.log.Whats("popup").empty());
+  OnTrayEvent(*w, 3);  // also while shown
+  EXPECT_EQ(p.log.Whats("popup"),
+            std::vector<std::string>{Gbk("popup 显示: [显示程序] [员工管理] [关于程序] | [关闭程序  ]")});
+}
+
+TEST_F(ShellTest, ShowingCentresTheWindowEachTime) {
+  Create();
+  ShowMainWindow(*w);
+  const QPoint centre = w->screen()->availableGeometry().center();
+  EXPECT_LE((w->frameGeometry().center() - centre).manhattanLength(), 2);
+  w->move(0, 0);
+  OnTrayEvent(*w, 2);
+  EXPECT_LE((w->frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST_F(ShellTest, TrayMenuItems) {
+  Create();
+  const auto actions = w->显示.actions();
+  ASSERT_EQ(actions.size(), 5);
+  actions[0]->trigger();
+  EXPECT_TRUE(w->isVisible());
+  actions[1]->trigger();
+  EXPECT_EQ(p.log.Whats("modal"), std::vector<std::string>{Gbk("modal Orvane.语音主服务器.员工管理")});
+  actions[2]->trigger();
+  AboutWindow* about = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* a = qobject_cast<AboutWindow*>(top); a && a->isVisible()) about = a;
+  }
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->windowTitle(), QStringLiteral("关于窗口"));
+  EXPECT_EQ(about->size(), QSize(375, 262));
+  QPointer<AboutWindow> guard(about);
+  about->ui.确定->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ShellTest, ToolbarIndices) {
+  Create();
+  p.log.Clear();
+  for (int i : {0, 2, 5, 7, -1, 100}) OnToolbarButton(*w, i);  // separators and beyond: nothing
+  EXPECT_TRUE(p.log.entries.empty());
+  OnToolbarButton(*w, 1);
+  OnToolbarButton(*w, 6);
+  EXPECT_EQ(p.log.Whats(), (std::vector<std::string>{
+                               Gbk("modal Orvane.语音主服务器.员工管理"),
+                               std::string("start xdg-open ") + HomePageAddress}));
+  // The toolbar's own entries reach the same handler.
+  p.log.Clear();
+  w->toolbar_entries[1]->trigger();
+  EXPECT_EQ(p.log.Whats("modal").size(), 1u);
+}
+
+TEST_F(ShellTest, ExitButtonRemovesIconDestroysWindowAndEndsWithZero) {
+  Create();
+  EXPECT_EQ(ExitCodeOf([&] { w->ui.退出->click(); }), 0);
+  EXPECT_FALSE(p.fake_tray.visible);
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(ShellTest, CloseProgramMenuInsideAWaitEndsAtOnce) {
+  Create();
+  bool resumed = false;
+  loop.At(1.0, [&] { w->显示.actions()[4]->trigger(); });
+  const int code = ExitCodeOf([&] {
+    WaitMicroseconds(5000000);
+    resumed = true;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(resumed);
+  EXPECT_DOUBLE_EQ(loop.NowSeconds(), 1.0);
+  EXPECT_FALSE(p.fake_tray.visible);
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST(SplashTest, ShowsTwoSecondsThenLoadsTheHiddenMainWindow) {
+  FakePlatform p;
+  SetCurrentEventLoop(&p.virtual_loop);
+  auto* splash = new SplashWindow;
+  QPointer<SplashWindow> guard(splash);
+  bool splash_seen_visible = false;
+  p.virtual_loop.At(1.9, [&] { splash_seen_visible = guard && guard->isVisible(); });
+  MainWindow* w = OnSplashWindowCreated(splash, p);
+  EXPECT_TRUE(splash_seen_visible);
+  EXPECT_GE(p.virtual_loop.NowMicros(), 2000000);
+  EXPECT_TRUE(guard.isNull());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(p.fake_tray.visible);
+  EXPECT_EQ(p.virtual_loop.WaitsAsked().front(), 2000000);
+  delete w;
+  SetCurrentEventLoop(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+# Helpers for integration tests that need an X display: a private Xvfb, a window manager and a
+# tray host, all started here and ended by their pids.
+# Usage: source lib_x11.sh; start_x11 [with-tray]; ...; stop_x11 (also on EXIT via trap).
+
+X11_PIDS=()
+
+start_x11() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  X11_PIDS+=($!)
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+  openbox >/dev/null 2>&1 &
+  X11_PIDS+=($!)
+  if [ "${1:-}" = with-tray ]; then
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+      >/dev/null 2>&1 &
+    X11_PIDS+=($!)
+  fi
+  # Wait until the window manager answers.
+  for i in $(seq 1 100); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  sleep 0.3
+}
+
+stop_x11() {
+  local pid
+  for ((i = ${#X11_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${X11_PIDS[$i]}
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  X11_PIDS=()
+}
+
+# Prints the id of the first viewable window whose title starts with $1, or nothing.
+visible_window() {
+  xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1
+}
+
+# Waits up to $2 seconds for a visible window titled $1; prints its id.
+wait_window() {
+  local end=$((SECONDS + $2)) id
+  while [ $SECONDS -le $end ]; do
+    id=$(visible_window "$1")
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
