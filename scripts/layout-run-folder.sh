@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Lays out a folder that vexo runs in (it is both the program folder and the current
+# directory): the program, the factory settings file, the settings file made from it, the clip
+# library. A user's existing settings file and clips are kept.
+# Usage: layout-run-folder.sh PATH_OF_BUILT_VEXO RUN_FOLDER
+set -euo pipefail
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+VEXO=$1
+RUN=$2
+mkdir -p "$RUN"
+cp -f "$VEXO" "$RUN/vexo.new" && mv -f "$RUN/vexo.new" "$RUN/vexo"
+if [ -f "$SRC/forms/defaults/capesnpnbak.dll" ]; then
+  cp -f "$SRC/forms/defaults/capesnpnbak.dll" "$RUN/capesnpnbak.dll"
+  [ -e "$RUN/catsrvps.dll" ] || cp "$RUN/capesnpnbak.dll" "$RUN/catsrvps.dll"
+fi
+if [ -x "$SRC/scripts/make_clips.sh" ] || [ -f "$SRC/scripts/make_clips.sh" ]; then
+  [ -f "$RUN/sound/真人语音/A.wav" ] || bash "$SRC/scripts/make_clips.sh" "$RUN"
+fi
+echo "Run folder ready: $RUN"

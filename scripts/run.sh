@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds vexo, lays out a run folder with working defaults and starts vexo in it.
+# Usage: scripts/run.sh [RUN_FOLDER]   (default: ./run beside the sources)
+set -euo pipefail
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+RUN=${1:-$SRC/run}
+source "$SRC/scripts/packages.sh"
+# shellcheck disable=SC2086
+install_missing $BUILD_PACKAGES $RUN_PACKAGES
+
+cmake -S "$SRC" -B "$SRC/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_TESTS=OFF
+cmake --build "$SRC/build" --target vexo
+bash "$SRC/scripts/layout-run-folder.sh" "$SRC/build/vexo" "$RUN"
+
+cd "$RUN"
+exec ./vexo

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds, and runs every test: once in a normal build and once in
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Usage: scripts/test.sh [--no-sanitize]
+set -euo pipefail
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+source "$SRC/scripts/packages.sh"
+# shellcheck disable=SC2086
+install_missing $BUILD_PACKAGES $RUN_PACKAGES $TEST_PACKAGES
+
+JOBS=$(nproc)
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S "$SRC" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$JOBS"
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
+}
+
+echo "== Tests =="
+run_suite "$SRC/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [ "${1:-}" != "--no-sanitize" ]; then
+  echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
+  # Qt's own libraries are not instrumented; leaks that they keep until exit are not ours.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_suite "$SRC/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=ON
+fi
