@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  Q_INIT_RESOURCE(vexo);  // the pictures live in the static core library
   vexo::InstallFonts();
   auto platform = vexo::MakeRealPlatform();
   vexo::SetCurrentEventLoop(platform->loop);

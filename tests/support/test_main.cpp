@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  Q_INIT_RESOURCE(vexo);  // the pictures live in the static core library
   QApplication::setQuitOnLastWindowClosed(false);
   vexo::InstallFonts();
   return RUN_ALL_TESTS();
