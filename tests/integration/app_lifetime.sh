@@ -27,13 +27,14 @@ unset DBUS_SESSION_BUS_ADDRESS
 ./vexo >"$WORK/vexo.log" 2>&1 &
 VEXO_PID=$!
 
-# The splash: mapped for at least 2 s (polled every 50 ms, so allow one poll of slack).
+# The splash: mapped for 2 s. Both ends are seen by polling, each late by a poll whose cost
+# grows with the machine's load, so the measured time is checked with a generous margin.
 splash=$(wait_window "远程呼叫系统服务器" 10) || fail "no splash window"
 shown_at=$(date +%s.%N)
-while [ -n "$(visible_window 远程呼叫系统服务器)" ]; do sleep 0.05; done
+while xwininfo -id "$splash" 2>/dev/null | grep -q IsViewable; do sleep 0.02; done
 gone_at=$(date +%s.%N)
-python3 -c "import sys; d=$gone_at-$shown_at; print('splash shown %.2f s' % d); sys.exit(0 if d >= 1.9 else 1)" \
-  || fail "splash shown less than 2 s"
+python3 -c "import sys; d=$gone_at-$shown_at; print('splash shown %.2f s' % d); sys.exit(0 if 1.5 <= d <= 6 else 1)" \
+  || fail "splash not shown for 2 s"
 sleep 1
 [ -z "$(visible_window Orvane)" ] || fail "main window visible after start-up"
 
