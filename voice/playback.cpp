@@ -33,4 +33,8 @@ void MusicPauseChord(MainWindow& w) { w.platform.music->TogglePlayPause(); }
 
 void StopPlayback(MainWindow& w) { w.媒体播放1.Stop(); }
 
+void OnStopButton(MainWindow& w) { StopPlayback(w); }
+
+void OnStopButton2(MainWindow& w) { StopPlayback(w); }
+
 }  // namespace vexo

@@ -17,6 +17,10 @@ void PlayAndWait(MainWindow& w, const std::string& gbk_path);
 void PlayClosingClip(MainWindow& w, QLineEdit* box);
 // Toggles the café's music player (the Ctrl+Alt+F5 chord of the desk).
 void MusicPauseChord(MainWindow& w);
+// Stops the clip that is playing; nothing resumes it.
 void StopPlayback(MainWindow& w);
+// Click handlers of the stop buttons 暂停播放 and 暂停播放2 (暂停播放1 runs StopPlayback).
+void OnStopButton(MainWindow& w);
+void OnStopButton2(MainWindow& w);
 
 }  // namespace vexo

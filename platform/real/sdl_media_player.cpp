@@ -1,15 +1,88 @@
+// The one media player on an SDL2_mixer music stream: one stream is one player, so opening a
+// clip ends the one before. Every SDL call happens on the window thread; the mixer's own audio
+// thread only reads the stream, and no callback touches our state.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+
+#include "common/gbk.h"
 #include "platform/real/backends.h"
 
 namespace vexo {
 namespace {
-// Placeholder until the SDL backend lands: plays nothing, reports length 0.
-class SilentPlayer final : public MediaPlayer {
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkFrames = 2048;
+
+class SdlMediaPlayer final : public MediaPlayer {
  public:
-  void Open(const std::string&) override {}
-  void Play() override {}
-  int32_t LengthSeconds() override { return 0; }
-  void Stop() override {}
+  SdlMediaPlayer() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+  }
+
+  ~SdlMediaPlayer() override {
+    Close();
+    if (device_open_) {
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    Mix_Quit();
+  }
+
+  void Open(const std::string& gbk_path) override {
+    Close();
+    // Without an audio device the program runs on silently; each open tries again, so
+    // speakers that appear later are used.
+    if (!OpenDevice() || gbk_path.empty()) return;
+    music_ = Mix_LoadMUS(GbkToUtf8(gbk_path).c_str());
+  }
+
+  void Play() override {
+    if (music_) Mix_PlayMusic(music_, 1);
+  }
+
+  int32_t LengthSeconds() override {
+    if (!music_) return 0;
+    const double seconds = Mix_MusicDuration(music_);
+    if (!(seconds > 0)) return 0;
+    // Rounded up, so that a wait of this length never cuts the clip off; a microsecond of
+    // slack keeps an exact whole second from becoming the next one.
+    const double whole = std::ceil(seconds - 1e-6);
+    return whole >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(whole);
+  }
+
+  void Stop() override {
+    if (device_open_) Mix_HaltMusic();
+  }
+
+ private:
+  bool OpenDevice() {
+    if (device_open_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    device_open_ = true;
+    return true;
+  }
+
+  void Close() {
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+  }
+
+  bool device_open_ = false;
+  Mix_Music* music_ = nullptr;
 };
+
 }  // namespace
-std::unique_ptr<MediaPlayer> MakeSdlMediaPlayer() { return std::make_unique<SilentPlayer>(); }
+
+std::unique_ptr<MediaPlayer> MakeSdlMediaPlayer() { return std::make_unique<SdlMediaPlayer>(); }
+
 }  // namespace vexo

@@ -1,0 +1,471 @@
+// The real voice backends: SDL2_mixer through SDL's disk audio driver, MPRIS calls on a
+// private D-Bus daemon to test players in this process, and the ALSA mixer through the ALSA
+// pulse plugin to a private PulseAudio daemon with a null sink. The daemons are started here
+// and ended by their pid; where one cannot start, its tests are skipped.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/main_window.h"
+#include "common/gbk.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/real/backends.h"
+#include "platform/real/mpris_music_control.h"
+#include "voice/volume.h"
+
+namespace vexo {
+namespace {
+
+// Processes Qt events until `done` holds or `seconds` have passed; true when it holds.
+bool ProcessEventsUntil(const std::function<bool()>& done, double seconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > seconds * 1000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void ProcessEventsFor(double seconds) {
+  ProcessEventsUntil([] { return false; }, seconds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SDL2_mixer player
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+// A 16-bit PCM WAV file of the device's own format, so the output holds its samples unchanged.
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + data_bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(kChannels);
+  u32(kRate);
+  u32(kRate * kChannels * 2);
+  u16(kChannels * 2);
+  u16(16);
+  out.write("data", 4);
+  u32(data_bytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
+}
+
+std::vector<int16_t> NoiseSamples(double seconds) {
+  std::vector<int16_t> samples(static_cast<std::size_t>(seconds * kRate) * kChannels);
+  uint32_t state = 12345;
+  for (auto& s : samples) {
+    state = state * 1103515245u + 12345u;
+    s = static_cast<int16_t>(static_cast<int32_t>((state >> 16) & 0x3fff) - 0x2000);
+  }
+  return samples;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SdlPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    output_ = dir_.filePath("output.raw").toStdString();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+  }
+  std::string File(const char* name) const { return dir_.filePath(name).toStdString(); }
+
+  QTemporaryDir dir_;
+  std::string output_;
+};
+
+TEST_F(SdlPlayerTest, PlaysAClipIntoTheAudioOutput) {
+  const auto samples = NoiseSamples(0.5);
+  const std::string path = File("noise.wav");
+  WriteWav(path, samples);
+  auto player = MakeSdlMediaPlayer();
+  player->Open(Utf8ToGbk(path));
+  EXPECT_EQ(player->LengthSeconds(), 1);
+  QElapsedTimer timer;
+  timer.start();
+  player->Play();
+  EXPECT_LT(timer.elapsed(), 200) << "Play must not block for the clip's length";
+  // A stretch from the middle of the clip must turn up, byte for byte, in the output.
+  const std::string wanted(reinterpret_cast<const char*>(samples.data()) + samples.size(), 8192);
+  const bool heard =
+      ProcessEventsUntil([&] { return ReadFile(output_).find(wanted) != std::string::npos; }, 10);
+  EXPECT_TRUE(heard) << "the clip's samples never reached " << output_;
+  player->Stop();
+}
+
+TEST_F(SdlPlayerTest, ReportsLengthsInWholeSecondsRoundedUp) {
+  WriteWav(File("long.wav"), std::vector<int16_t>(static_cast<std::size_t>(2.7 * kRate) * 2));
+  WriteWav(File("two.wav"), std::vector<int16_t>(static_cast<std::size_t>(2 * kRate) * 2));
+  auto player = MakeSdlMediaPlayer();
+  player->Open(Utf8ToGbk(File("long.wav")));
+  EXPECT_EQ(player->LengthSeconds(), 3);
+  player->Open(Utf8ToGbk(File("two.wav")));
+  EXPECT_EQ(player->LengthSeconds(), 2);
+  // A file that cannot be opened leaves nothing open: length 0, and play and stop are harmless.
+  player->Open(Utf8ToGbk(File("missing.wav")));
+  EXPECT_EQ(player->LengthSeconds(), 0);
+  player->Play();
+  player->Stop();
+  player->Open("");
+  EXPECT_EQ(player->LengthSeconds(), 0);
+}
+
+TEST_F(SdlPlayerTest, TakesGbkPathsRelativeToTheCurrentDirectory) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sound/真人语音")));
+  WriteWav(File("sound/真人语音/区.wav"), std::vector<int16_t>(kRate * 2));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+  auto player = MakeSdlMediaPlayer();
+  player->Open(Gbk("sound/真人语音/区.wav"));
+  EXPECT_EQ(player->LengthSeconds(), 1);
+  QDir::setCurrent(before);
+}
+
+TEST_F(SdlPlayerTest, RunsOnSilentlyWithoutADeviceAndTriesAgainAtTheNextOpen) {
+  WriteWav(File("long.wav"), std::vector<int16_t>(static_cast<std::size_t>(2.7 * kRate) * 2));
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  auto player = MakeSdlMediaPlayer();
+  player->Open(Utf8ToGbk(File("long.wav")));
+  player->Play();
+  EXPECT_EQ(player->LengthSeconds(), 0);
+  player->Stop();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  player->Open(Utf8ToGbk(File("long.wav")));
+  EXPECT_EQ(player->LengthSeconds(), 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MPRIS on a private bus
+
+// A media player of the test: owns MPRIS names on its own connection and counts PlayPause.
+class TestPlayer final : public QDBusVirtualObject {
+ public:
+  TestPlayer(const QString& address, const QString& connection_name)
+      : connection_name_(connection_name),
+        bus_(QDBusConnection::connectToBus(address, connection_name)) {
+    bus_.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this);
+  }
+  ~TestPlayer() override {
+    bus_.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
+    QDBusConnection::disconnectFromBus(connection_name_);
+  }
+  bool Own(const QString& name) { return bus_.registerService(name); }
+  void Release(const QString& name) { bus_.unregisterService(name); }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+    if (message.interface() == QStringLiteral("org.mpris.MediaPlayer2.Player") &&
+        message.member() == QStringLiteral("PlayPause")) {
+      ++play_pause;
+      return true;
+    }
+    return false;
+  }
+  QString introspect(const QString&) const override { return QString(); }
+
+  int play_pause = 0;
+
+ private:
+  QString connection_name_;
+  QDBusConnection bus_;
+};
+
+class MprisTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    daemon_ = new QProcess;
+    daemon_->start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
+    if (!daemon_->waitForStarted(5000) || !daemon_->waitForReadyRead(5000)) return;
+    address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+  }
+  static void TearDownTestSuite() {
+    if (daemon_) {
+      daemon_->kill();  // our own dbus-daemon, by its pid
+      daemon_->waitForFinished(5000);
+    }
+    delete daemon_;
+    daemon_ = nullptr;
+  }
+  void SetUp() override {
+    if (address_.isEmpty()) GTEST_SKIP() << "dbus-daemon --session could not be started here";
+    control_bus_ = QDBusConnection::connectToBus(address_, QStringLiteral("vexo-control"));
+    ASSERT_TRUE(control_bus_.isConnected());
+  }
+  void TearDown() override {
+    control_.reset();
+    players_.clear();
+    QDBusConnection::disconnectFromBus(QStringLiteral("vexo-control"));
+  }
+
+  TestPlayer& NewPlayer(const QString& name) {
+    players_.push_back(std::make_unique<TestPlayer>(address_, "player-" + name));
+    EXPECT_TRUE(players_.back()->Own("org.mpris.MediaPlayer2." + name));
+    return *players_.back();
+  }
+  void StartControl() { control_ = MakeMprisMusicControl(control_bus_); }
+  // Lets the bus deliver what has been sent: a round trip on the control's connection (after
+  // whatever the bus sent it before), then a short spell of event processing.
+  void Settle() {
+    control_bus_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    ProcessEventsFor(0.3);
+  }
+  // Waits until every player has counted `n` calls, then a little longer, so that a surplus
+  // call would be seen too.
+  void ExpectCounts(const std::vector<int>& counts) {
+    ProcessEventsUntil(
+        [&] {
+          for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (players_[i]->play_pause < counts[i]) return false;
+          }
+          return true;
+        },
+        5);
+    ProcessEventsFor(0.3);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      EXPECT_EQ(players_[i]->play_pause, counts[i]) << "player " << i;
+    }
+  }
+
+  static inline QProcess* daemon_ = nullptr;
+  static inline QString address_;
+  QDBusConnection control_bus_{QString()};
+  std::unique_ptr<MusicControl> control_;
+  std::vector<std::unique_ptr<TestPlayer>> players_;
+};
+
+TEST_F(MprisTest, EachChordIsOnePlayPauseToEachPlayer) {
+  NewPlayer(QStringLiteral("first"));
+  NewPlayer(QStringLiteral("second"));
+  StartControl();
+  // Sent at once after start-up, before the names are known: the chord is not lost.
+  control_->TogglePlayPause();
+  ExpectCounts({1, 1});
+  QElapsedTimer timer;
+  timer.start();
+  control_->TogglePlayPause();
+  control_->TogglePlayPause();
+  EXPECT_LT(timer.elapsed(), 100) << "the chord must not wait for the players";
+  ExpectCounts({3, 3});
+}
+
+TEST_F(MprisTest, PlayersThatComeAndGoAreFollowed) {
+  TestPlayer& early = NewPlayer(QStringLiteral("early"));
+  StartControl();
+  Settle();
+  NewPlayer(QStringLiteral("late"));
+  Settle();
+  control_->TogglePlayPause();
+  ExpectCounts({1, 1});
+  early.Release(QStringLiteral("org.mpris.MediaPlayer2.early"));
+  Settle();
+  control_->TogglePlayPause();
+  ExpectCounts({1, 2});
+}
+
+TEST_F(MprisTest, APlayerWithTwoNamesIsToggledOnce) {
+  TestPlayer& player = NewPlayer(QStringLiteral("multi"));
+  EXPECT_TRUE(player.Own(QStringLiteral("org.mpris.MediaPlayer2.multi.instance2")));
+  StartControl();
+  Settle();
+  control_->TogglePlayPause();
+  ExpectCounts({1});
+  // Names that are no players get nothing and do not count.
+  TestPlayer& other = NewPlayer(QStringLiteral("other"));
+  EXPECT_TRUE(other.Own(QStringLiteral("org.example.NotAPlayer")));
+  Settle();
+  control_->TogglePlayPause();
+  ExpectCounts({2, 1});
+}
+
+TEST(MprisWithoutBus, ChordDoesNothing) {
+  const QString name = QStringLiteral("vexo-nobus");
+  {
+    QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/vexo-test-bus"), name);
+    ASSERT_FALSE(none.isConnected());
+    auto control = MakeMprisMusicControl(none);
+    QElapsedTimer timer;
+    timer.start();
+    control->TogglePlayPause();
+    control->TogglePlayPause();
+    EXPECT_LT(timer.elapsed(), 100);
+  }
+  QDBusConnection::disconnectFromBus(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ALSA "Master" through the pulse plugin
+
+class AlsaMixerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    const QString home = dir_->filePath(QStringLiteral("home"));
+    const QString runtime = dir_->filePath(QStringLiteral("runtime"));
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+      std::ofstream rc((home + "/.asoundrc").toStdString());
+      rc << "pcm.!default pulse\nctl.!default pulse\n";
+    }
+    server_ = "unix:" + runtime + "/native";
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert(QStringLiteral("HOME"), home);
+    env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env_.insert(QStringLiteral("PULSE_SERVER"), server_);
+    env_.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    daemon_ = new QProcess;
+    daemon_->setProcessEnvironment(env_);
+    daemon_->setProcessChannelMode(QProcess::MergedChannels);
+    daemon_->start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                    QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
+                    QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+                    "module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "/native"});
+    if (!daemon_->waitForStarted(5000)) {
+      why_not_ = "pulseaudio could not be started";
+      return;
+    }
+    const bool up = ProcessEventsUntil(
+        [] { return daemon_->state() != QProcess::Running || Pactl({"info"}).has_value(); }, 15);
+    if (!up || daemon_->state() != QProcess::Running) {
+      why_not_ = "pulseaudio did not come up: " + daemon_->readAll().toStdString();
+      return;
+    }
+    // This process reaches the daemon through the ALSA pulse plugin.
+    setenv("HOME", home.toUtf8().constData(), 1);
+    setenv("PULSE_SERVER", server_.toUtf8().constData(), 1);
+    ready_ = true;
+  }
+  static void TearDownTestSuite() {
+    if (daemon_) {
+      daemon_->terminate();  // our own pulseaudio, by its pid
+      if (!daemon_->waitForFinished(5000)) {
+        daemon_->kill();
+        daemon_->waitForFinished(5000);
+      }
+    }
+    delete daemon_;
+    daemon_ = nullptr;
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!ready_) GTEST_SKIP() << why_not_;
+    mixer_ = MakeAlsaMixer();
+    p_.mixer = mixer_.get();
+    SetCurrentEventLoop(&p_.virtual_loop);
+    w_ = std::make_unique<MainWindow>(p_);
+  }
+  void TearDown() override {
+    w_.reset();
+    SetCurrentEventLoop(nullptr);
+  }
+
+  static std::optional<std::string> Pactl(const QStringList& args) {
+    QProcess pactl;
+    pactl.setProcessEnvironment(env_);
+    pactl.start(QStringLiteral("pactl"), args);
+    if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit ||
+        pactl.exitCode() != 0) {
+      return std::nullopt;
+    }
+    return pactl.readAllStandardOutput().toStdString();
+  }
+  // Left and right volume of the default sink as pactl reports them.
+  static std::pair<long, long> SinkVolume() {
+    const auto out = Pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+    if (!out) return {-1, -1};
+    const QRegularExpression re(QStringLiteral("front-left: (\\d+) .*front-right: (\\d+) "));
+    const auto m = re.match(QString::fromStdString(*out));
+    if (!m.hasMatch()) return {-1, -1};
+    return {m.captured(1).toLong(), m.captured(2).toLong()};
+  }
+  static void SetSinkVolume(long left, long right) {
+    ASSERT_TRUE(Pactl(
+        {"set-sink-volume", "@DEFAULT_SINK@", QString::number(left), QString::number(right)}));
+  }
+  void ExpectSinkVolume(long value) {
+    ProcessEventsUntil([&] { return SinkVolume() == std::make_pair(value, value); }, 3);
+    EXPECT_EQ(SinkVolume(), std::make_pair(value, value));
+  }
+
+  static inline QTemporaryDir* dir_ = nullptr;
+  static inline QProcess* daemon_ = nullptr;
+  static inline QProcessEnvironment env_;
+  static inline QString server_;
+  static inline bool ready_ = false;
+  static inline std::string why_not_;
+
+  FakePlatform p_;
+  std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<MainWindow> w_;
+};
+
+TEST_F(AlsaMixerTest, SliderStartsAtTheSinkVolumeAndMovesIt) {
+  SetSinkVolume(32768, 32768);
+  InitVolumeSlider(*w_);
+  QSlider* slider = w_->ui.主音量左右;
+  long maximum = 0;
+  ASSERT_TRUE(mixer_->GetMaximum(maximum));
+  EXPECT_EQ(maximum, 65536);
+  EXPECT_EQ(slider->value(), 15);
+  // Setting the start-up position left the volume alone.
+  EXPECT_EQ(SinkVolume(), std::make_pair(32768L, 32768L));
+
+  slider->setValue(0);
+  ExpectSinkVolume(65536);
+  slider->setValue(10);
+  ExpectSinkVolume(43690);
+  slider->setValue(30);
+  ExpectSinkVolume(0);
+}
+
+TEST_F(AlsaMixerTest, UnequalChannelsStartFromTheLeftAndAreBalancedByTheFirstMove) {
+  SetSinkVolume(30000, 20000);
+  InitVolumeSlider(*w_);
+  EXPECT_EQ(w_->ui.主音量左右->value(), 16);
+  w_->ui.主音量左右->setValue(15);
+  ExpectSinkVolume(32768);
+}
+
+}  // namespace
+}  // namespace vexo
