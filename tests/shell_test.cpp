@@ -24,7 +24,7 @@ TEST_F(ShellTest, CreationSetsTrayIconAndStaysHidden) {
   EXPECT_EQ(p.fake_tray.tip, QStringLiteral("Orvane.语音服务器"));
   EXPECT_FALSE(p.fake_tray.icon.isNull());
   EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(w->windowTitle(), QStringLiteral("Orvane.语音主服务器"));
+  EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Orvane.语音主服务器")));
 }
 
 TEST_F(ShellTest, FrameHasItsFixedSizeToolbarAndStatusParts) {

@@ -1,0 +1,79 @@
+// The real hot key: a grab of Ctrl+Alt+X on the root window. On the offscreen platform it does
+// nothing; tests/integration/settings_hotkey.sh runs this program again on a private X server.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "platform/real/backends.h"
+
+// After the Qt headers: Xlib defines macros (None, Bool, KeyPress...) that clash with them.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace vexo {
+namespace {
+
+int g_errors = 0;
+int CountXError(Display*, XErrorEvent* e) {
+  if (e->error_code == BadAccess) ++g_errors;
+  return 0;
+}
+
+// Whether another client is refused the grab of `mods`+X: then someone holds it.
+bool GrabTaken(unsigned int mods) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return false;
+  g_errors = 0;
+  XErrorHandler previous = XSetErrorHandler(CountXError);
+  const KeyCode x = XKeysymToKeycode(d, XK_x);
+  XGrabKey(d, x, mods, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return g_errors > 0;
+}
+
+bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
+  if (OnX()) GTEST_SKIP() << "runs without an X display only";
+  QWidget window, label;
+  auto hotkey = MakeX11HotKey();
+  hotkey->Register(&window, &label, 3, 88);
+  hotkey->Register(&window, &label, 3, 88);
+}
+
+TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
+  if (!OnX()) GTEST_SKIP() << "needs the xcb platform (see tests/integration/settings_hotkey.sh)";
+  QWidget window, label;
+  EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
+  {
+    auto hotkey = MakeX11HotKey();
+    hotkey->Register(&window, &label, 3, 88);
+    hotkey->Register(&window, &label, 3, 88);  // a second registration changes nothing
+    EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask));
+    EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask | LockMask));  // Caps Lock on
+    EXPECT_FALSE(GrabTaken(ControlMask));                       // only the whole chord
+    EXPECT_FALSE(GrabTaken(Mod1Mask));
+  }
+  EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));  // released with its connection
+}
+
+TEST(X11HotKey, ChordHeldByAnotherProgramIsNoFailure) {
+  if (!OnX()) GTEST_SKIP() << "needs the xcb platform";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XGrabKey(other, XKeysymToKeycode(other, XK_x), ControlMask | Mod1Mask, DefaultRootWindow(other),
+           False, GrabModeAsync, GrabModeAsync);
+  XSync(other, False);
+  QWidget window, label;
+  auto hotkey = MakeX11HotKey();
+  hotkey->Register(&window, &label, 3, 88);  // refused by the server, and that is all
+  hotkey->Register(&window, &label, 3, 88);
+  XCloseDisplay(other);
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace vexo
