@@ -1,6 +1,7 @@
 #include "app/lifetime.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 #include "app/main_window.h"
 #include "app/settings.h"
@@ -64,6 +65,7 @@ void ExitProgram(MainWindow& w) {
   platform.tray->Remove();
   delete &w;
   platform.terminator->Exit(0);
+  std::abort();  // not reached: Exit does not return
 }
 
 void OnCloseProgramMenu(MainWindow& w) { ExitProgram(w); }
