@@ -172,6 +172,7 @@ bool FakeTcpServer::Listen(int port) {
   log_.Add("listen " + std::to_string(port));
   if (port <= 0 || port > 65535 || refused_ports.count(port)) {
     port_ = 0;
+    clients.clear();
     return false;
   }
   port_ = port;
@@ -179,9 +180,29 @@ bool FakeTcpServer::Listen(int port) {
 }
 
 void FakeTcpServer::Send(ClientId client, const std::string& bytes) {
+  if (!clients.count(client)) {
+    log_.Add("drop " + std::to_string(client));
+    return;
+  }
   log_.Add("send " + std::to_string(client) + " " + bytes);
   sent[client].push_back(bytes);
 }
+
+bool FakeTcpServer::ClientConnects(ClientId client, const std::string& address) {
+  if (port_ == 0) return false;
+  clients[client] = address;
+  if (on_connected) on_connected(client, address);
+  return true;
+}
+
+void FakeTcpServer::ClientSends(ClientId client, const std::string& bytes) {
+  auto it = clients.find(client);
+  if (it == clients.end()) return;
+  const std::string address = it->second;
+  if (on_data) on_data(client, address, bytes);
+}
+
+void FakeTcpServer::ClientCloses(ClientId client) { clients.erase(client); }
 
 FakePlatform::FakePlatform() {
   loop = &virtual_loop;

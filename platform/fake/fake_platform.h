@@ -164,10 +164,19 @@ class FakeTcpServer final : public TcpServer {
   bool Listen(int port) override;
   int Port() const override { return port_; }
   void Send(ClientId client, const std::string& bytes) override;
+  std::size_t ClientCount() const override { return clients.size(); }
+  // Test driver, to be called from window events (loop.At): a client connects (false, and
+  // nothing happens, when the server does not listen), sends one delivery, or closes.
+  bool ClientConnects(ClientId client, const std::string& address);
+  void ClientSends(ClientId client, const std::string& bytes);
+  void ClientCloses(ClientId client);
   // Ports that cannot be listened on.
   std::set<int> refused_ports;
-  // Everything sent, per client.
+  // Everything sent, per client. A send to a client that is not connected is logged as
+  // "drop <id>" and not kept.
   std::map<ClientId, std::vector<std::string>> sent;
+  // Connected clients and their addresses.
+  std::map<ClientId, std::string> clients;
 
  private:
   Recorder& log_;

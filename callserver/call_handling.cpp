@@ -1,0 +1,145 @@
+#include "callserver/call_handling.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+#include <string_view>
+
+#include "app/main_window.h"
+#include "callserver/call_server.h"
+#include "common/datetime.h"
+#include "common/gbk.h"
+#include "common/text_number.h"
+#include "common/wait.h"
+#include "common/widget_text.h"
+#include "voice/playback.h"
+#include "voice/seat_speech.h"
+
+namespace vexo {
+namespace {
+
+const std::string& ReplyText() {
+  // 16 bytes: ASCII colon, seven GBK characters, ASCII exclamation mark; no zero byte after.
+  static const std::string text = Gbk(":服务器已经响应!");
+  return text;
+}
+
+// List cells are GBK texts; plain ASCII (times, IP addresses, most seat codes) needs no
+// conversion.
+QString CellText(const std::string& gbk) {
+  for (const char c : gbk) {
+    if (static_cast<unsigned char>(c) >= 0x80) return FromGbk(gbk);
+  }
+  return QString::fromLatin1(gbk.data(), static_cast<qsizetype>(gbk.size()));
+}
+
+std::string CellGbk(const QTreeWidgetItem* item, int column) {
+  const QString text = item->text(column);
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x80) return ToGbk(text);
+  }
+  return text.toStdString();
+}
+
+struct RequestKeyword {
+  const char* word;
+  QLineEdit* Ui::MainWindowForm::*closing_clip_box;
+  bool extra_wait;  // 0.4 s after the chord, before a four-byte seat code
+};
+
+constexpr RequestKeyword kKeywords[] = {
+    {"服务员", &Ui::MainWindowForm::尾句播放服务员, true},
+    {"网管", &Ui::MainWindowForm::尾句播放网管, false},
+    {"买东西", &Ui::MainWindowForm::客户呼叫购买饮料食品, false},
+};
+
+const std::string& KeywordGbk(std::size_t index) {
+  static const std::string words[] = {Gbk(kKeywords[0].word), Gbk(kKeywords[1].word),
+                                      Gbk(kKeywords[2].word)};
+  return words[index];
+}
+
+}  // namespace
+
+std::vector<std::string> ParseClientMessage(const std::string& text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::string_view rest(text);
+  for (;;) {
+    const std::size_t end = rest.find("\r\n");
+    if (end == std::string_view::npos) {
+      lines.emplace_back(rest);
+      return lines;
+    }
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 2);
+  }
+}
+
+bool CallIntervalGate(MainWindow& w, int row) {
+  if (row <= 0) return true;
+  QTreeWidget* list = w.ui.用户列表框;
+  const auto t1 = ParseDateTimeText(CellGbk(list->topLevelItem(row), 3));
+  const auto t0 = ParseDateTimeText(CellGbk(list->topLevelItem(row - 1), 3));
+  if (!t1 || !t0) return false;  // the list holds only its own time texts
+  const double s = static_cast<double>(t0->secsTo(*t1));
+  const int32_t m = TextToInt32(Text(w.ui.呼叫相隔时间编辑框));
+  return s - static_cast<double>(m) > 0.0000001;
+}
+
+void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::string& bytes) {
+  // Every delivery is answered first, before its content is looked at.
+  w.服务器1.Send(client, ReplyText());
+
+  // The bytes are GBK text as they stand (a zero byte stays a byte of the text).
+  const std::string& text = bytes;
+  const std::string ip = w.LastClientAddress.substr(0, w.LastClientAddress.find(':'));
+  const std::vector<std::string> lines = ParseClientMessage(text);
+  // A message of fewer than three lines is listed with the missing cells empty.
+  const std::string seat_code = lines.size() > 0 ? lines[0] : std::string();
+  const std::string request = lines.size() > 2 ? lines[2] : std::string();
+
+  // The row: seat code, IP, request text, call time; appended whole at the end of the list.
+  QTreeWidget* list = w.ui.用户列表框;
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, CellText(seat_code));
+  item->setText(1, CellText(ip));
+  item->setText(2, CellText(request));
+  item->setText(3, CellText(DateTimeText(w.platform.loop->Now())));
+  list->addTopLevelItem(item);
+  const int row = list->topLevelItemCount() - 1;
+
+  static const std::string call_line = Gbk(":客户机发来消息(");
+  AppendLogLine(w, call_line + ip + ")");
+  static const std::string counter = Gbk("在线机器呼叫次数： ");
+  SetStatusPart(w, 0, counter + std::to_string(list->topLevelItemCount()));
+
+  if (!CallIntervalGate(w, row)) return;
+
+  SetText(w.ui.编辑框1, seat_code);
+  // Each keyword the request names is announced in turn. Every wait below lets other calls
+  // run nested; this call keeps its own seat code and request.
+  for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
+    if (request.find(KeywordGbk(k)) == std::string::npos) continue;
+    QLineEdit* closing_clip = w.ui.*kKeywords[k].closing_clip_box;
+    if (seat_code.size() == 4) {
+      MusicPauseChord(w);
+      if (kKeywords[k].extra_wait) WaitMicroseconds(400000);
+      SpeakFourCharSeat(w);
+      PlayClosingClip(w, closing_clip);
+    } else if (seat_code.size() == 3) {
+      MusicPauseChord(w);
+      SpeakThreeCharSeat(w);
+      PlayClosingClip(w, closing_clip);
+    }
+  }
+}
+
+void ShowCallListMenu(MainWindow& w, const QPoint& pos) {
+  w.右键菜单.popup(w.ui.用户列表框->viewport()->mapToGlobal(pos));
+}
+
+void OnReplyMessageMenu(MainWindow&) {}
+void OnDeleteMessageMenu(MainWindow&) {}
+
+}  // namespace vexo

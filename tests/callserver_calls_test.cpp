@@ -1,0 +1,442 @@
+// Client calls on the virtual loop with the whole window: reply, list, log, counter, the
+// call-interval gate and the announcements, their timing and their nesting.
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "callserver/call_handling.h"
+#include "callserver/call_server.h"
+#include "common/gbk.h"
+#include "common/widget_text.h"
+#include "support/window_fixture.h"
+
+namespace vexo {
+namespace {
+
+using Row = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+const char* const kClient1 = "192.168.1.10:50001";
+const char* const kClient2 = "192.168.1.20:50002";
+
+// A message of three lines (line 2 empty), from UTF-8 source texts.
+std::string Call(const char* seat, const char* request) {
+  return Gbk(seat) + "\r\n\r\n" + Gbk(request);
+}
+
+class CallTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    w->PortSettingText = "8000";
+    StartCallServer(*w);
+    SetText(w->ui.前置播音, "lead.wav");
+    SetText(w->ui.首句播放, "first.wav");
+    SetText(w->ui.尾句播放服务员, "waiter.wav");
+    SetText(w->ui.尾句播放网管, "admin.wav");
+    SetText(w->ui.客户呼叫购买饮料食品, "buy.wav");
+    p.fake_player.lengths = {
+        {"lead.wav", 1}, {"first.wav", 2}, {"waiter.wav", 3}, {"admin.wav", 3}, {"buy.wav", 3}};
+    p.log.Clear();
+    p.fake_server.sent.clear();
+    w->ui.状态编辑框->clear();
+  }
+
+  void ConnectAt(double t, TcpServer::ClientId id, std::string address) {
+    loop.At(t, [this, id, address] { p.fake_server.ClientConnects(id, address); });
+  }
+  void SendAt(double t, TcpServer::ClientId id, std::string bytes) {
+    loop.At(t, [this, id, bytes] { p.fake_server.ClientSends(id, bytes); });
+  }
+
+  std::vector<Row> Rows() const {
+    std::vector<Row> rows;
+    QTreeWidget* list = w->ui.用户列表框;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      Row row;
+      for (int c = 0; c < 4; ++c) row.push_back(ToGbk(list->topLevelItem(i)->text(c)));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // "t what" of the replies, chords and opened clips (GBK), as the fakes noted them.
+  Lines Steps() const {
+    Lines out;
+    for (const auto& line : p.log.Timeline()) {
+      const std::string what = line.substr(line.find(' ') + 1);
+      if (what.rfind("send", 0) == 0 || what.rfind("drop", 0) == 0 || what == "chord" ||
+          what.rfind("open", 0) == 0) {
+        out.push_back(line);
+      }
+    }
+    return out;
+  }
+
+  // The zone letters spoken, in alphabetical order: tells which calls were announced (a nested
+  // call speaks its letter before the outer one).
+  std::string LettersSpoken() const {
+    std::string letters;
+    const std::string prefix = "open " + Gbk("sound/真人语音/");
+    for (const auto& what : p.log.Whats(prefix)) {
+      const std::string name = what.substr(prefix.size());
+      if (name.size() == 5 && name[0] >= 'A' && name[0] <= 'Z') letters += name[0];
+    }
+    std::sort(letters.begin(), letters.end());
+    return letters;
+  }
+};
+
+Lines Gbks(std::initializer_list<const char*> utf8) {
+  Lines out;
+  for (const char* s : utf8) out.push_back(Gbk(s));
+  return out;
+}
+
+TEST_F(CallTest, FirstWaiterCallIsAnsweredListedAndAnnouncedInOrder) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "服务员"));
+  loop.RunUntil(20);
+  EXPECT_EQ(Steps(), Gbks({
+                         "1.0 send 1 :服务器已经响应!",
+                         "1.0 chord",
+                         "1.4 open lead.wav",
+                         "2.4 open first.wav",
+                         "5.0 open sound/真人语音/A.wav",
+                         "5.6 open sound/真人语音/0.wav",
+                         "6.2 open sound/真人语音/5.wav",
+                         "6.8 open sound/真人语音/0.wav",
+                         "7.4 open waiter.wav",
+                         "10.4 chord",
+                     }));
+  ASSERT_EQ(p.fake_server.sent[1].size(), 1u);
+  EXPECT_EQ(p.fake_server.sent[1][0].size(), 16u);  // no zero byte after the text
+  EXPECT_EQ(Rows(),
+            (std::vector<Row>{{"A050", "192.168.1.10", Gbk("服务员"), "2026-12-15 10:00:01"}}));
+  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.10)\n"));
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 1"));
+  EXPECT_EQ(Text(w->ui.编辑框1), "A050");
+}
+
+TEST_F(CallTest, ThreeCharacterSeatHasNoExtraPause) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("B12", "服务员"));
+  loop.RunUntil(20);
+  EXPECT_EQ(Steps(), Gbks({
+                         "1.0 send 1 :服务器已经响应!",
+                         "1.0 chord",
+                         "1.0 open lead.wav",
+                         "2.0 open first.wav",
+                         "4.6 open sound/真人语音/B.wav",
+                         "5.2 open sound/真人语音/1.wav",
+                         "5.8 open sound/真人语音/2.wav",
+                         "6.4 open waiter.wav",
+                         "9.4 chord",
+                     }));
+}
+
+TEST_F(CallTest, EachKeywordIsAnnouncedInTurnInTheFixedOrder) {
+  // Whatever the order in the text, 服务员 comes before 网管 before 买东西.
+  const std::pair<const char*, Lines> cases[] = {
+      {"买东西和网管", {"open admin.wav", "open buy.wav"}},
+      {"服务员网管买东西", {"open waiter.wav", "open admin.wav", "open buy.wav"}},
+      {"请来一下", {}},
+  };
+  std::size_t replies = 0;
+  for (const auto& [request, expected] : cases) {
+    SCOPED_TRACE(request);
+    p.log.Clear();
+    const double t0 = loop.NowSeconds() + 100;
+    ConnectAt(t0, 1, kClient1);
+    SendAt(t0 + 1, 1, Call("A050", request));
+    loop.RunUntil(t0 + 90);
+    Lines closing;
+    for (const auto& what : p.log.Whats("open ")) {
+      if (what == "open waiter.wav" || what == "open admin.wav" || what == "open buy.wav") {
+        closing.push_back(what);
+      }
+    }
+    EXPECT_EQ(closing, expected);
+    // Each announcement has its own pair of chords.
+    EXPECT_EQ(p.log.Count("chord"), 2 * expected.size());
+    EXPECT_EQ(p.fake_server.sent[1].size(), ++replies);
+  }
+}
+
+TEST_F(CallTest, NetworkAdminAndPurchaseAreTwoCompleteAnnouncements) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "网管买东西"));
+  loop.RunUntil(40);
+  EXPECT_EQ(Steps(), Gbks({
+                         "1.0 send 1 :服务器已经响应!",
+                         "1.0 chord",
+                         "1.0 open lead.wav",
+                         "2.0 open first.wav",
+                         "4.6 open sound/真人语音/A.wav",
+                         "5.2 open sound/真人语音/0.wav",
+                         "5.8 open sound/真人语音/5.wav",
+                         "6.4 open sound/真人语音/0.wav",
+                         "7.0 open admin.wav",
+                         "10.0 chord",
+                         "10.0 chord",
+                         "10.0 open lead.wav",
+                         "11.0 open first.wav",
+                         "13.6 open sound/真人语音/A.wav",
+                         "14.2 open sound/真人语音/0.wav",
+                         "14.8 open sound/真人语音/5.wav",
+                         "15.4 open sound/真人语音/0.wav",
+                         "16.0 open buy.wav",
+                         "19.0 chord",
+                     }));
+}
+
+// Calls from one client at the given times, seat codes A050, B050, C050...; which ones speak.
+struct GateCase {
+  const char* interval;
+  std::vector<double> times;
+  const char* spoken;
+};
+
+TEST_F(CallTest, GateComparesEachCallWithTheRowBeforeIt) {
+  const GateCase cases[] = {
+      {"20", {0, 10, 20, 45}, "AD"},  // 10 and 20 s after the row before: not spoken
+      {"20", {0, 20}, "A"},           // exactly the interval does not pass
+      {"20", {0, 20.9}, "A"},         // the same second as 20
+      {"20", {0, 21}, "AB"},         {"0", {0, 0.5}, "A"},  // same time text
+      {"0", {0, 1.0}, "AB"},                                // one second apart
+      {"-5", {0, 0.5, 1.0}, "ABC"},                         // no lower bound: every call passes
+      {"", {0, 0.5, 1.0}, "AC"},                            // no number: 0
+      {"abc", {0, 0.5}, "A"},        {" 2", {0, 2, 5}, "AC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("interval ") + c.interval);
+    // A fresh window: the gate always looks at the list of the current run.
+    TearDown();
+    p.log.Clear();
+    SetUp();
+    SetText(w->ui.呼叫相隔时间编辑框, c.interval);
+    const double t0 = loop.NowSeconds() + 10;
+    ConnectAt(t0 - 1, 1, kClient1);
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      const std::string seat = std::string(1, static_cast<char>('A' + i)) + "050";
+      SendAt(t0 + c.times[i], 1, Call(seat.c_str(), "网管"));
+    }
+    loop.RunUntil(t0 + 200);
+    EXPECT_EQ(LettersSpoken(), c.spoken);
+    EXPECT_EQ(Rows().size(), c.times.size());
+    EXPECT_EQ(p.fake_server.sent[1].size(), c.times.size());
+  }
+}
+
+TEST_F(CallTest, ClockSetBackStopsTheNextCallForAnyIntervalOfZeroOrMore) {
+  const std::pair<const char*, const char*> cases[] = {{"0", "A"}, {"30", "A"}, {"-100", "AB"}};
+  for (const auto& [interval, spoken] : cases) {
+    SCOPED_TRACE(interval);
+    TearDown();
+    p.log.Clear();
+    SetUp();
+    SetText(w->ui.呼叫相隔时间编辑框, interval);
+    const double t0 = loop.NowSeconds() + 10;
+    ConnectAt(t0 - 1, 1, kClient1);
+    SendAt(t0, 1, Call("A050", "网管"));
+    loop.At(t0 + 30, [&] { loop.SetNow(loop.Now().addSecs(-60)); });
+    SendAt(t0 + 31, 1, Call("B050", "网管"));
+    loop.RunUntil(t0 + 100);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_LT(rows[1][3], rows[0][3]);  // the second call's time text is earlier
+    EXPECT_EQ(LettersSpoken(), spoken);
+  }
+}
+
+TEST_F(CallTest, SeatCodeOfAnotherLengthIsListedButNotSpoken) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050 ", "服务员"));
+  SendAt(2.0, 1, Call("A0501", "网管"));
+  loop.RunUntil(30);
+  EXPECT_EQ(p.log.Count("chord"), 0u);
+  EXPECT_TRUE(p.log.Whats("open").empty());
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Rows()[0][0], "A050 ");
+  EXPECT_EQ(p.fake_server.sent[1].size(), 2u);
+  EXPECT_EQ(Text(w->ui.编辑框1), "A0501");  // it passed the gate
+}
+
+TEST_F(CallTest, LinesAfterTheThirdAreIgnored) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "网管") + "\r\n");
+  SendAt(30.0, 1, Gbk("B050\r\nanything\r\n网管\r\n服务员\r\n买东西"));
+  loop.RunUntil(60);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][2], Gbk("网管"));
+  EXPECT_EQ(rows[1][0], "B050");
+  EXPECT_EQ(rows[1][2], Gbk("网管"));
+  EXPECT_EQ(p.log.Whats("open admin.wav").size(), 2u);
+  EXPECT_TRUE(p.log.Whats("open waiter.wav").empty());
+  EXPECT_TRUE(p.log.Whats("open buy.wav").empty());
+}
+
+TEST_F(CallTest, ShortDeliveriesAreAnsweredListedLoggedAndCountedButNotSpoken) {
+  struct Case {
+    std::string delivery;
+    Row cells;  // seat code, IP, request (the time is checked apart)
+  };
+  const Case cases[] = {
+      {"", {"", "192.168.1.10", ""}},
+      {"x", {"x", "192.168.1.10", ""}},
+      {"A050", {"A050", "192.168.1.10", ""}},
+      {Gbk("A050\r\n服务员"), {"A050", "192.168.1.10", ""}},
+      // A line feed alone ends no line.
+      {Gbk("A050\n\n服务员"), {Gbk("A050\n\n服务员"), "192.168.1.10", ""}},
+      {"\r\n\r\n", {"", "192.168.1.10", ""}},
+  };
+  SetText(w->ui.呼叫相隔时间编辑框, "-1");
+  ConnectAt(0.5, 1, kClient1);
+  double t = 1;
+  for (const auto& c : cases) SendAt(t++, 1, c.delivery);
+  loop.RunUntil(t + 10);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Row(rows[i].begin(), rows[i].begin() + 3), cases[i].cells);
+    EXPECT_EQ(rows[i][3], "2026-12-15 10:00:0" + std::to_string(i + 1));
+  }
+  EXPECT_EQ(p.fake_server.sent[1].size(), std::size(cases));
+  EXPECT_EQ(p.log.Count("chord"), 0u);
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 6"));
+  const std::string log = LogText();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6);
+  EXPECT_EQ(Text(w->ui.编辑框1), "");  // the last one passed the gate with an empty seat code
+}
+
+TEST_F(CallTest, ZeroBytesStayInTheTexts) {
+  ConnectAt(0.5, 1, kClient1);
+  const std::string seat(
+      "A\0"
+      "05",
+      4);
+  SendAt(1.0, 1, seat + "\r\n\r\n" + Gbk("服务员") + std::string("\0x", 2));
+  loop.RunUntil(30);
+  QTreeWidgetItem* row = w->ui.用户列表框->topLevelItem(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->text(0), QString("A") + QChar(0) + QString("05"));
+  EXPECT_EQ(ToGbk(row->text(2)), Gbk("服务员") + std::string("\0x", 2));
+  // Four bytes: a four-character announcement with the waiter's pause.
+  EXPECT_EQ(p.log.Timeline("chord"), (Lines{"1.0 chord", "9.8 chord"}));
+  EXPECT_EQ(LettersSpoken(), "A");
+}
+
+TEST_F(CallTest, RowShowsTheLastConnectedClientAndTheReplyGoesToTheSender) {
+  ConnectAt(0.5, 1, kClient1);
+  ConnectAt(0.6, 2, kClient2);
+  SendAt(1.0, 1, Call("A050", "你好"));
+  loop.RunUntil(5);
+  EXPECT_EQ(Rows()[0][1], "192.168.1.20");
+  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.20)\n"));
+  EXPECT_EQ(p.fake_server.sent[1].size(), 1u);
+  EXPECT_EQ(p.fake_server.sent.count(2), 0u);
+}
+
+TEST_F(CallTest, CallDuringACallIsHandledInsideItsWait) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "服务员"));
+  ConnectAt(3.0, 2, kClient2);  // during the outer call: its row keeps client 1's IP
+  SendAt(5.2, 2, Call("B12", "网管"));
+  loop.RunUntil(40);
+  EXPECT_EQ(Steps(), Gbks({
+                         "1.0 send 1 :服务器已经响应!",
+                         "1.0 chord",
+                         "1.4 open lead.wav",
+                         "2.4 open first.wav",
+                         "5.0 open sound/真人语音/A.wav",
+                         // the nested call: answered, listed and announced at once
+                         "5.2 send 2 :服务器已经响应!",
+                         "5.2 chord",
+                         "5.2 open lead.wav",
+                         "6.2 open first.wav",
+                         "8.8 open sound/真人语音/B.wav",
+                         "9.4 open sound/真人语音/1.wav",
+                         "10.0 open sound/真人语音/2.wav",
+                         "10.6 open admin.wav",
+                         "13.6 chord",
+                         // the outer call goes on with its next step, its own seat code
+                         "13.6 open sound/真人语音/0.wav",
+                         "14.2 open sound/真人语音/5.wav",
+                         "14.8 open sound/真人语音/0.wav",
+                         "15.4 open waiter.wav",
+                         "18.4 chord",
+                     }));
+  EXPECT_EQ(Rows(), (std::vector<Row>{
+                        {"A050", "192.168.1.10", Gbk("服务员"), "2026-12-15 10:00:01"},
+                        {"B12", "192.168.1.20", Gbk("网管"), "2026-12-15 10:00:05"},
+                    }));
+  EXPECT_EQ(Text(w->ui.编辑框1), "B12");
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 2"));
+}
+
+TEST_F(CallTest, SecondMessageOfTheSameClientDuringItsAnnouncementIsGated) {
+  SetText(w->ui.呼叫相隔时间编辑框, "5");
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "网管"));
+  SendAt(3.0, 1, Call("B050", "网管"));  // 2 s after: answered and listed, not spoken
+  SendAt(9.0, 1, Call("C050", "网管"));  // 6 s after the row before it: spoken, nested
+  loop.RunUntil(40);
+  EXPECT_EQ(p.log.Timeline("send"),
+            Gbks({"1.0 send 1 :服务器已经响应!", "3.0 send 1 :服务器已经响应!",
+                  "9.0 send 1 :服务器已经响应!"}));
+  EXPECT_EQ(LettersSpoken(), "AC");
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(CallTest, ClientThatLeavesDuringItsAnnouncementDoesNoHarm) {
+  ConnectAt(0.5, 1, kClient1);
+  ConnectAt(0.6, 2, kClient2);
+  SendAt(1.0, 1, Call("A050", "服务员"));
+  loop.At(2.0, [&] { p.fake_server.ClientCloses(1); });
+  SendAt(3.0, 2, "hello");
+  SendAt(4.0, 1, "gone");  // from a closed connection: nothing arrives
+  loop.At(4.5, [&] { OnServerDataArrived(*w, 1, "late"); });  // a reply to a gone client
+  loop.RunUntil(30);
+  EXPECT_EQ(p.log.Timeline("drop"), Lines{"4.5 drop 1"});
+  EXPECT_EQ(p.log.Timeline("send 2"), Gbks({"3.0 send 2 :服务器已经响应!"}));
+  EXPECT_EQ(p.log.Timeline("chord"), (Lines{"1.0 chord", "10.4 chord"}));
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(CallTest, ListHasItsColumnsAndTheMenuChangesNothing) {
+  QTreeWidget* list = w->ui.用户列表框;
+  ASSERT_EQ(list->columnCount(), 4);
+  const int widths[] = {60, 100, 200, 170};
+  const char* headers[] = {"机器号", "IP", "信息", "呼叫时间"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list->columnWidth(i), widths[i]);
+    EXPECT_EQ(list->headerItem()->text(i), QString::fromUtf8(headers[i]));
+  }
+  EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
+
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "你好"));
+  loop.RunUntil(2);
+  const auto rows = Rows();
+  const std::size_t entries = p.log.entries.size();
+
+  // A right-button click (inside or outside the rows) pops the menu up over the list.
+  emit list->customContextMenuRequested(QPoint(10, 10));
+  ASSERT_TRUE(w->右键菜单.isVisible());
+  QStringList items;
+  for (QAction* a : w->右键菜单.actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{QStringLiteral("回复消息"), QStringLiteral("删除消息")}));
+  for (QAction* a : w->右键菜单.actions()) a->trigger();
+  w->右键菜单.hide();
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(p.log.entries.size(), entries);  // nothing sent
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,256 @@
+// The call server on real loopback TCP: the real QTcpServer backend and Qt's event loop, the
+// whole window, clients as QTcpSocket in the same thread. Nothing sleeps: the test pumps
+// events until what it waits for has happened, with a deadline.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/main_window.h"
+#include "callserver/call_server.h"
+#include "common/gbk.h"
+#include "common/widget_text.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/real/backends.h"
+
+namespace vexo {
+namespace {
+
+// Processes events until `done` holds or the deadline passes; a ticking timer bounds each
+// blocking wait for events.
+bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+  QDeadlineTimer deadline(timeout_ms);
+  QTimer tick;
+  tick.start(5);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+int FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::AnyIPv4, 0);
+  return probe.serverPort();
+}
+
+// A client with everything it has received.
+struct Client {
+  explicit Client(int port) {
+    QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+      received += socket.readAll().toStdString();
+      if (on_reply) on_reply();
+    });
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+  }
+  bool WaitConnected() {
+    return PumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+  }
+  void Send(const std::string& bytes) {
+    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(socket.localPort()); }
+  QTcpSocket socket;
+  std::string received;
+  std::function<void()> on_reply;
+};
+
+class CallServerTcpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.loop = qt_loop.get();
+    p.server = server.get();
+    SetCurrentEventLoop(qt_loop.get());
+    w = std::make_unique<MainWindow>(p);
+    port = FreePort();
+    w->PortSettingText = std::to_string(port);
+    StartCallServer(*w);
+    ASSERT_EQ(server->Port(), port);
+  }
+  void TearDown() override {
+    w.reset();
+    SetCurrentEventLoop(nullptr);
+  }
+
+  int Rows() const { return w->ui.用户列表框->topLevelItemCount(); }
+  std::string Cell(int row, int column) const {
+    return ToGbk(w->ui.用户列表框->topLevelItem(row)->text(column));
+  }
+  std::string Replies(int n) const {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += reply;
+    return out;
+  }
+
+  FakePlatform p;  // the recording fakes; loop and server replaced by the real ones
+  std::unique_ptr<EventLoop> qt_loop = MakeQtEventLoop();
+  std::unique_ptr<TcpServer> server = MakeQtTcpServer();
+  std::unique_ptr<MainWindow> w;
+  int port = 0;
+  const std::string reply = Gbk(":服务器已经响应!");
+};
+
+TEST_F(CallServerTcpTest, EveryDeliveryGetsExactlyTheSixteenByteReply) {
+  ASSERT_EQ(reply.size(), 16u);
+  Client c(port);
+  ASSERT_TRUE(c.WaitConnected());
+  c.Send("x");
+  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= 16; }));
+  EXPECT_EQ(c.received, reply);
+  c.Send(Gbk("A050\r\n\r\n你好"));
+  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= 32; }));
+  EXPECT_EQ(c.received, Replies(2));
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(Cell(0, 0), "x");
+  EXPECT_EQ(Cell(1, 0), "A050");
+  EXPECT_EQ(Cell(1, 1), "127.0.0.1");
+  EXPECT_EQ(Cell(1, 2), Gbk("你好"));
+  EXPECT_EQ(w->LastClientAddress, c.Address());
+  // The connection stays open after the replies.
+  EXPECT_EQ(c.socket.state(), QAbstractSocket::ConnectedState);
+  EXPECT_EQ(server->ClientCount(), 1u);
+}
+
+TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
+  Client c1(port);
+  ASSERT_TRUE(c1.WaitConnected());
+  Client c2(port);
+  ASSERT_TRUE(c2.WaitConnected());
+  ASSERT_TRUE(PumpUntil([&] { return w->LastClientAddress == c2.Address(); }));
+  c1.Send("one");
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 1 && c1.received.size() >= 16; }));
+  c2.Send("two");
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 2 && c2.received.size() >= 16; }));
+  c1.Send("three");
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 3 && c1.received.size() >= 32; }));
+  EXPECT_EQ(c1.received, Replies(2));
+  EXPECT_EQ(c2.received, Replies(1));
+  EXPECT_EQ(Cell(0, 0), "one");
+  EXPECT_EQ(Cell(1, 0), "two");
+  EXPECT_EQ(Cell(2, 0), "three");
+}
+
+TEST_F(CallServerTcpTest, ClientThatLeavesDuringItsAnnouncementIsForgottenWithoutHarm) {
+  Client c1(port);
+  Client c2(port);
+  ASSERT_TRUE(c1.WaitConnected());
+  ASSERT_TRUE(c2.WaitConnected());
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 2; }));
+  // These run inside the announcement's waits: the caller leaves on its reply, and another
+  // client calls meanwhile.
+  std::size_t chords_at_c2_reply = 99;
+  std::size_t clients_at_c2_reply = 99;
+  c1.on_reply = [&] {
+    c1.socket.abort();
+    c2.Send("hello");
+  };
+  c2.on_reply = [&] {
+    chords_at_c2_reply = p.log.Count("chord");
+    clients_at_c2_reply = server->ClientCount();
+  };
+  c1.Send(Gbk("B12\r\n\r\n网管"));
+  ASSERT_TRUE(PumpUntil([&] { return p.log.Count("chord") == 2; }));
+  EXPECT_EQ(c1.received, reply);
+  EXPECT_EQ(c2.received, reply);
+  EXPECT_EQ(chords_at_c2_reply, 1u);   // answered in the middle of the announcement
+  EXPECT_EQ(clients_at_c2_reply, 1u);  // the caller was already forgotten
+  EXPECT_EQ(Rows(), 2);
+
+  // A client that sends and leaves at once is still listed; its reply goes nowhere.
+  Client c3(port);
+  ASSERT_TRUE(c3.WaitConnected());
+  c3.Send("bye");
+  c3.socket.disconnectFromHost();
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 3 && server->ClientCount() == 1; }));
+  c2.Send("still here");
+  ASSERT_TRUE(PumpUntil([&] { return c2.received.size() >= 32; }));
+  EXPECT_EQ(c2.received, Replies(2));
+}
+
+TEST_F(CallServerTcpTest, StopAndStartOnAnotherPortAfterAReload) {
+  Client c1(port);
+  ASSERT_TRUE(c1.WaitConnected());
+  StopCallServer(*w);
+  EXPECT_EQ(server->Port(), 0);
+  // A stopped server has no clients and accepts none.
+  EXPECT_TRUE(PumpUntil([&] { return c1.socket.state() == QAbstractSocket::UnconnectedState; }));
+  Client refused(port);
+  EXPECT_TRUE(
+      PumpUntil([&] { return refused.socket.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(refused.socket.error(), QAbstractSocket::ConnectionRefusedError);
+
+  const int new_port = FreePort();
+  w->PortSettingText = std::to_string(new_port);  // as a reload of the settings leaves it
+  StartCallServer(*w);
+  EXPECT_EQ(server->Port(), new_port);
+  EXPECT_EQ(Title(w.get()), Gbk("Orvane.语音主服务器     当前服务器正常运行！"));
+  Client c2(new_port);
+  ASSERT_TRUE(c2.WaitConnected());
+  c2.Send("again");
+  ASSERT_TRUE(PumpUntil([&] { return c2.received.size() >= 16; }));
+  EXPECT_EQ(c2.received, reply);
+}
+
+TEST_F(CallServerTcpTest, StartOnAPortInUseFailsVisibly) {
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress::AnyIPv4, 0));
+  w->PortSettingText = std::to_string(other.serverPort());
+  w->ui.状态编辑框->clear();
+  StartCallServer(*w);
+  EXPECT_EQ(server->Port(), 0);
+  EXPECT_EQ(Title(w.get()), Gbk("Orvane.语音主服务器     服务器启动失败！"));
+  EXPECT_EQ(StatusPart(*w, 1), Gbk("Orvane.语音主服务器     服务器启动失败！"));
+  EXPECT_NE(ToGbk(w->ui.状态编辑框->toPlainText()).find(Gbk(":Orvane.服务器启动失败！")),
+            std::string::npos);
+}
+
+TEST_F(CallServerTcpTest, AtMostOneThousandTwentyFourClientsAtOnce) {
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 1030; ++i) clients.push_back(std::make_unique<Client>(port));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int settled = 0;
+        for (auto& c : clients) {
+          settled += c->socket.state() == QAbstractSocket::ConnectedState ||
+                     c->socket.state() == QAbstractSocket::UnconnectedState;
+        }
+        return settled == 1030 && server->ClientCount() == 1024;
+      },
+      30000))
+      << server->ClientCount();
+  // The ones beyond the limit were closed at once.
+  ASSERT_TRUE(PumpUntil([&] {
+    int closed = 0;
+    for (auto& c : clients) closed += c->socket.state() == QAbstractSocket::UnconnectedState;
+    return closed == 6;
+  }));
+  EXPECT_EQ(server->ClientCount(), 1024u);
+  // One leaves: the next is accepted.
+  Client* leaving = nullptr;
+  for (auto& c : clients) {
+    if (c->socket.state() == QAbstractSocket::ConnectedState) {
+      leaving = c.get();
+      break;
+    }
+  }
+  ASSERT_NE(leaving, nullptr);
+  leaving->socket.disconnectFromHost();
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1023; }));
+  Client next(port);
+  ASSERT_TRUE(next.WaitConnected());
+  next.Send("in");
+  ASSERT_TRUE(PumpUntil([&] { return next.received.size() >= 16; }));
+  EXPECT_EQ(server->ClientCount(), 1024u);
+}
+
+}  // namespace
+}  // namespace vexo
