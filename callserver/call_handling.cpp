@@ -79,10 +79,10 @@ std::vector<std::string> ParseClientMessage(const std::string& text) {
 bool CallIntervalGate(MainWindow& w, int row) {
   if (row <= 0) return true;
   QTreeWidget* list = w.ui.用户列表框;
-  const auto t1 = ParseDateTimeText(CellGbk(list->topLevelItem(row), 3));
-  const auto t0 = ParseDateTimeText(CellGbk(list->topLevelItem(row - 1), 3));
-  if (!t1 || !t0) return false;  // the list holds only its own time texts
-  const double s = static_cast<double>(t0->secsTo(*t1));
+  const auto seconds =
+      SecondsBetween(CellGbk(list->topLevelItem(row - 1), 3), CellGbk(list->topLevelItem(row), 3));
+  if (!seconds) return false;  // the list holds only its own time texts
+  const double s = static_cast<double>(*seconds);
   const int32_t m = TextToInt32(Text(w.ui.呼叫相隔时间编辑框));
   return s - static_cast<double>(m) > 0.0000001;
 }
