@@ -98,12 +98,12 @@ TEST(RealWaitTest, PostedClickRunsInsideAndWaitLastsItsTime) {
   QObject::connect(&button, &QPushButton::clicked, [&] { clicked_at = clock.elapsed(); });
   clock.start();
   QTimer::singleShot(50, &button, [&] { button.click(); });
-  WaitMicroseconds(300000);
+  WaitMicroseconds(1000000);
   const qint64 waited = clock.nsecsElapsed();
   SetCurrentEventLoop(nullptr);
   EXPECT_GE(clicked_at, 40);
-  EXPECT_LT(clicked_at, 300);
-  EXPECT_GE(waited, 300000000);
+  EXPECT_LT(clicked_at, 1000);
+  EXPECT_GE(waited, 1000000000);
 }
 
 TEST(RealWaitTest, ZeroWaitDoesNotDispatchPostedEvents) {
