@@ -2,13 +2,10 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdint>
 
 #include "app/main_window.h"
-#include "common/wait.h"
 #include "common/widget_text.h"
 #include "voice/playback.h"
 
@@ -33,9 +30,7 @@ void PlayManualAnnouncement(MainWindow& w, QLineEdit* path_box) {
   DisableAnnouncementButtons(w);
   w.时钟1->SetInterval(kLockOutTickMs);
   w.LockOutCountdown = kLockOutTicks;
-  const int64_t wait = int64_t{w.媒体播放1.LengthSeconds()} * 1000000 + kAfterClipUs;
-  // Clips too long for the 32-bit count of microseconds wait the longest wait there is.
-  WaitMicroseconds(static_cast<int32_t>(std::min<int64_t>(wait, INT32_MAX)));
+  WaitClipLength(w.媒体播放1.LengthSeconds(), kAfterClipUs);
   MusicPauseChord(w);
 }
 

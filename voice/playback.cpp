@@ -17,9 +17,11 @@ void PlayNoWait(MainWindow& w, const std::string& gbk_path) {
 
 void PlayAndWait(MainWindow& w, const std::string& gbk_path) {
   PlayNoWait(w, gbk_path);
-  const int32_t length = w.媒体播放1.LengthSeconds();
-  // Lengths beyond the 32-bit count of microseconds have no rule; they wait the longest wait.
-  const int64_t wait = int64_t{length} * 1000000;
+  WaitClipLength(w.媒体播放1.LengthSeconds());
+}
+
+void WaitClipLength(int32_t seconds, int64_t extra_microseconds) {
+  const int64_t wait = int64_t{seconds} * 1000000 + extra_microseconds;
   WaitMicroseconds(static_cast<int32_t>(std::min<int64_t>(wait, INT32_MAX)));
 }
 

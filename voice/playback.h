@@ -1,6 +1,7 @@
 #pragma once
 // The playback operations every announcement is made of. All run on the window thread and
 // report nothing.
+#include <cstdint>
 #include <string>
 
 class QLineEdit;
@@ -13,6 +14,9 @@ class MainWindow;
 void PlayNoWait(MainWindow& w, const std::string& gbk_path);
 // PlayNoWait, then waits the clip's length in whole seconds.
 void PlayAndWait(MainWindow& w, const std::string& gbk_path);
+// Waits a clip's length in whole seconds plus `extra_microseconds`; a wait beyond the 32-bit
+// count of microseconds waits the longest wait there is.
+void WaitClipLength(int32_t seconds, int64_t extra_microseconds = 0);
 // 0.6 s pause, then PlayAndWait of the box's text (read after the pause), then the chord.
 void PlayClosingClip(MainWindow& w, QLineEdit* box);
 // Toggles the café's music player (the Ctrl+Alt+F5 chord of the desk).
