@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/database.h"
 #include "platform/platform.h"
 #include "ui_MainWindow.h"
 
@@ -50,6 +51,8 @@ class MainWindow : public QWidget {
   std::unique_ptr<Timer> 时钟2;
   std::unique_ptr<Timer> 时钟3;
   OpenFileDialogControl 通用对话框1;
+  DatabaseConnection 数据库连接1;
+  Recordset 记录集1;
 
   // Values shared between routines.
   std::string PortSettingText;

@@ -1,0 +1,171 @@
+#include "database/database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "common/gbk.h"
+
+namespace vexo {
+
+DatabaseConnection::DatabaseConnection() = default;
+
+DatabaseConnection::~DatabaseConnection() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+bool DatabaseConnection::Open(const std::string& gbk_file_name, const std::string&) {
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  const std::string path = GbkToUtf8(gbk_file_name);
+  struct stat st{};
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  sqlite3* db = nullptr;
+  // Read-write where the file allows it, read-only otherwise; never created.
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  }
+  // SQLite opens any file lazily; reading the schema tells whether it is a database.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_busy_timeout(db, 0);
+  db_ = db;
+  return true;
+}
+
+void Recordset::Bind(DatabaseConnection* connection) {
+  connection_ = (connection && connection->IsOpen()) ? connection : nullptr;
+  Clear();
+}
+
+bool Recordset::Bound() const { return connection_ && connection_->IsOpen(); }
+
+void Recordset::Clear() {
+  names_.clear();
+  types_.clear();
+  rows_.clear();
+  position_ = 0;
+}
+
+bool Recordset::OpenTable(const std::string& gbk_table) {
+  // A table name cannot be a parameter: it is quoted as an identifier instead.
+  std::string quoted = "\"";
+  for (char c : GbkToUtf8(gbk_table)) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return Load("SELECT * FROM " + quoted, {});
+}
+
+bool Recordset::Execute(const std::string& sql, const std::vector<std::string>& gbk_params) {
+  return Load(sql, gbk_params);
+}
+
+bool Recordset::Load(const std::string& sql, const std::vector<std::string>& gbk_params) {
+  Clear();
+  if (!Bound()) return false;
+  sqlite3* db = connection_->Handle();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK ||
+      !stmt) {
+    sqlite3_finalize(stmt);
+    return false;
+  }
+  for (std::size_t i = 0; i < gbk_params.size(); ++i) {
+    const std::string utf8 = GbkToUtf8(gbk_params[i]);
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), utf8.data(), static_cast<int>(utf8.size()),
+                      SQLITE_TRANSIENT);
+  }
+  const int columns = sqlite3_column_count(stmt);
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(stmt, c);
+    names_.push_back(Utf8ToGbk(name ? name : ""));
+    const char* decl = sqlite3_column_decltype(stmt, c);
+    types_.push_back(decl && sqlite3_stricmp(decl, "INTEGER") == 0 ? kInteger : kText);
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<Value> row(columns);
+    for (int c = 0; c < columns; ++c) {
+      Value& v = row[c];
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_NULL:
+          break;
+        case SQLITE_INTEGER:
+          v.is_null = false;
+          v.is_integer = true;
+          v.integer = sqlite3_column_int64(stmt, c);
+          v.gbk_text = std::to_string(v.integer);
+          break;
+        default: {
+          v.is_null = false;
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          const int bytes = sqlite3_column_bytes(stmt, c);
+          v.gbk_text = Utf8ToGbk(std::string(text ? text : "", static_cast<std::size_t>(bytes)));
+          break;
+        }
+      }
+    }
+    rows_.push_back(std::move(row));
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
+const Recordset::Value* Recordset::Cell(int index) const {
+  if (index < 0 || AtEnd() || static_cast<std::size_t>(index) >= names_.size()) return nullptr;
+  return &rows_[position_][static_cast<std::size_t>(index)];
+}
+
+std::string Recordset::FieldName(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) return {};
+  return names_[static_cast<std::size_t>(index)];
+}
+
+int Recordset::FieldType(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= types_.size()) return kText;
+  return types_[static_cast<std::size_t>(index)];
+}
+
+int Recordset::FieldIndex(const std::string& gbk_name) const {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] == gbk_name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string Recordset::ValueText(int index) const {
+  const Value* v = Cell(index);
+  return v ? v->gbk_text : std::string();
+}
+
+int32_t Recordset::ValueInt(int index) const {
+  const Value* v = Cell(index);
+  if (!v || v->is_null) return 0;
+  if (v->is_integer) return static_cast<int32_t>(v->integer);
+  // A text read as a number: its leading digits, as the database would convert it.
+  try {
+    return static_cast<int32_t>(std::stoll(v->gbk_text));
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool Recordset::ValueIsEmpty(int index) const {
+  const Value* v = Cell(index);
+  return !v || v->is_null || (!v->is_integer && v->gbk_text.empty());
+}
+
+}  // namespace vexo

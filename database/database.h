@@ -1,0 +1,89 @@
+#pragma once
+// The database: one connection to an SQLite file and recordsets bound to it. Texts cross this
+// layer as GBK (the logic's texts); the file stores them as UTF-8.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace vexo {
+
+class DatabaseConnection {
+ public:
+  DatabaseConnection();
+  ~DatabaseConnection();
+  DatabaseConnection(const DatabaseConnection&) = delete;
+  DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+  // Opens an existing database file by name (relative names against the current directory);
+  // never creates one. A missing file, or one that is not an SQLite database, is a failed open.
+  // The password is accepted for the form's sake; an SQLite file has none.
+  bool Open(const std::string& gbk_file_name, const std::string& password);
+  bool IsOpen() const { return db_ != nullptr; }
+  sqlite3* Handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A recordset holds what it read when it was opened: a walk in progress is never disturbed by a
+// write through this or another recordset on the same connection.
+class Recordset {
+ public:
+  // Field type codes.
+  static constexpr int kInteger = 3;  // a column declared INTEGER
+  static constexpr int kText = 202;   // everything else
+
+  // Binds to an open connection (nullptr, or a connection that is not open, leaves it unbound).
+  void Bind(DatabaseConnection* connection);
+  bool Bound() const;
+
+  // Opens a table by name: every row, the table's column order, the table's row order.
+  // Unbound or a failed open: the recordset holds no fields and no rows; returns false.
+  bool OpenTable(const std::string& gbk_table);
+  // Runs one statement whose values are text parameters (?1, ?2, ...), never pasted into the
+  // SQL. A statement that yields rows becomes the recordset's content; any other leaves it
+  // without fields and rows. Returns false when the database refused it or nothing is bound.
+  bool Execute(const std::string& sql, const std::vector<std::string>& gbk_params);
+
+  void MoveFirst() { position_ = 0; }
+  void MoveNext() {
+    if (position_ < rows_.size()) ++position_;
+  }
+  bool AtEnd() const { return position_ >= rows_.size(); }
+  int32_t RecordCount() const { return static_cast<int32_t>(rows_.size()); }
+
+  // 0-based field index; the empty text past the last field.
+  std::string FieldName(int index) const;
+  int FieldType(int index) const;
+  int FieldIndex(const std::string& gbk_name) const;  // -1 when absent
+  // Values of the current record; the empty text or 0 past the end or the last field.
+  // ValueIsEmpty: NULL or the empty text (a value that is no number at all).
+  std::string ValueText(int index) const;
+  int32_t ValueInt(int index) const;
+  bool ValueIsEmpty(int index) const;
+  std::string ValueText(const std::string& gbk_name) const { return ValueText(FieldIndex(gbk_name)); }
+  int32_t ValueInt(const std::string& gbk_name) const { return ValueInt(FieldIndex(gbk_name)); }
+  bool ValueIsEmpty(const std::string& gbk_name) const { return ValueIsEmpty(FieldIndex(gbk_name)); }
+
+ private:
+  struct Value {
+    bool is_null = true;
+    bool is_integer = false;
+    int64_t integer = 0;
+    std::string gbk_text;
+  };
+  void Clear();
+  bool Load(const std::string& sql, const std::vector<std::string>& gbk_params);
+  const Value* Cell(int index) const;
+
+  DatabaseConnection* connection_ = nullptr;
+  std::vector<std::string> names_;  // GBK
+  std::vector<int> types_;
+  std::vector<std::vector<Value>> rows_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace vexo
