@@ -96,9 +96,8 @@ TEST_F(CurlHttpClientTest, NoServerOrNoWebAddressGivesNothingAtOnce) {
     LoopbackHttpServer gone("", Mode::kAnswer);
     closed_port = gone.Port();
   }
-  for (const std::string& address :
-       {"http://127.0.0.1:" + std::to_string(closed_port) + "/", std::string("file:///etc/hostname"),
-        std::string("")}) {
+  for (const std::string& address : {"http://127.0.0.1:" + std::to_string(closed_port) + "/",
+                                     std::string("file:///etc/hostname"), std::string("")}) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(client->GetDateHeader(address, kWebTimeLimitMs), std::nullopt) << address;

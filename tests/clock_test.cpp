@@ -1,14 +1,16 @@
 // The clock display and the web time on the virtual loop with the recording fakes, and the
 // reading of the "Date" header.
+#include "app/clock.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <optional>
 
-#include "app/clock.h"
 #include "common/datetime.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
@@ -205,8 +207,8 @@ TEST_F(ClockTest, SyncWithoutAFreshWebTimeLeavesTheClockAlone) {
   FetchOnce();
   // An earlier web time is shown, but this click fetched none.
   const std::vector<std::optional<FakeHttpAnswer>> answers = {
-      std::nullopt,                                           // request failed
-      FakeHttpAnswer{std::nullopt, 0},                        // no Date header
+      std::nullopt,                                         // request failed
+      FakeHttpAnswer{std::nullopt, 0},                      // no Date header
       FakeHttpAnswer{"Sun, 31 Dec 2023 20:00:00 GMT", 10},  // too late
       FakeHttpAnswer{"Sun, 31 Dec 2023 20:00 GMT", 0},      // unreadable
   };

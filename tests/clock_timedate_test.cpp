@@ -47,7 +47,8 @@ const QDateTime kWebTime(QDate(1994, 11, 15), QTime(16, 12, 31));
 constexpr int64_t kWebTimeUsec = 784887151LL * 1000000;
 
 // Our own bus daemon: no service can be started on it, any name can be owned.
-const char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+const char kBusConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <listen>unix:tmpdir=/tmp</listen>

@@ -205,8 +205,7 @@ void FakeTcpServer::ClientSends(ClientId client, const std::string& bytes) {
 
 void FakeTcpServer::ClientCloses(ClientId client) { clients.erase(client); }
 
-std::optional<std::string> FakeHttpClient::GetDateHeader(const std::string& address,
-                                                         int limit_ms) {
+std::optional<std::string> FakeHttpClient::GetDateHeader(const std::string& address, int limit_ms) {
   log_.Add("http GET " + address);
   if (answers.empty()) {
     log_.Add("http failed");

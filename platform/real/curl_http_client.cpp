@@ -4,7 +4,6 @@
 // Only the head of the response is needed: the transfer stops at the first byte of the body,
 // so a slow or endless page costs nothing once its "Date" header is in.
 #include <curl/curl.h>
-
 #include <strings.h>
 
 #include <cstdlib>

@@ -46,8 +46,8 @@ class TimedateClockSetter final : public QObject, public ClockSetter {
       set_realtime_(usec);
       return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("SetTime"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("SetTime"));
     call << usec << false << true;
     call.setInteractiveAuthorizationAllowed(true);
     const auto asked = std::chrono::steady_clock::now();

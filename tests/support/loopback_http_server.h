@@ -17,9 +17,9 @@ namespace vexo {
 class LoopbackHttpServer {
  public:
   enum class Mode {
-    kAnswer,             // send the answer, then close
-    kAnswerThenStall,    // send the answer, then keep the connection open, sending nothing
-    kNeverAnswer,        // read the request and send nothing, ever
+    kAnswer,           // send the answer, then close
+    kAnswerThenStall,  // send the answer, then keep the connection open, sending nothing
+    kNeverAnswer,      // read the request and send nothing, ever
   };
 
   LoopbackHttpServer(std::string answer, Mode mode) : answer_(std::move(answer)), mode_(mode) {
