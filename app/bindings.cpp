@@ -1,5 +1,6 @@
 #include "app/bindings.h"
 
+#include "app/clock.h"
 #include "app/main_window.h"
 #include "voice/desk_buttons.h"
 
@@ -10,6 +11,7 @@ void BindMainWindow(MainWindow& w) {
   BindSettings(w);
   BindVoice(w);
   BindCallServer(w);
+  BindClock(w);
 }
 
 void OnTimerTick(MainWindow& w, int timer) {
@@ -17,8 +19,11 @@ void OnTimerTick(MainWindow& w, int timer) {
     case 1:
       OnLockOutTimerTick(w);
       break;
+    case 2:
+      OnClockTimerTick(w);
+      break;
     default:
-      // 时钟2 (clock display) and 时钟3 (timetable) have no handler yet.
+      // 时钟3 (timetable) has no handler yet.
       break;
   }
 }

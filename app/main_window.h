@@ -59,6 +59,7 @@ class MainWindow : public QWidget {
   std::string LastClientAddress;
   int32_t LockOutCountdown = 0;
   int32_t ListColumnCount = 0;
+  std::string WebTimeAddress;  // GBK; set by LoadSettings
 
  protected:
   void closeEvent(QCloseEvent* event) override;

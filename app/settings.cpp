@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/bindings.h"
+#include "app/clock.h"
 #include "app/main_window.h"
 #include "app/settings_backup.h"
 #include "common/gbk.h"
@@ -49,6 +50,12 @@ std::string SecondSettingsPath(MainWindow& w) {
   return w.platform.files->ProgramFolder() + "/avifil32.dll";
 }
 
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string Flag(const QCheckBox* box) { return Gbk(box->isChecked() ? "是" : "否"); }
 
 }  // namespace
@@ -69,6 +76,9 @@ void LoadSettings(MainWindow& w) {
   w.ui.百拾位选择框->setChecked(read("报机号有百位") == yes);
   w.ui.分区的发音选择框->setChecked(read("分'区'的发音") == yes);
   w.ui.定时播放列表启动后播放选择框->setChecked(read("时钟周期的长度") == yes);
+  // Our own key, read after all the others and never written: where the web time comes from.
+  const std::string web_time_address = Trimmed(read(kWebTimeAddressKey));
+  w.WebTimeAddress = web_time_address.empty() ? kDefaultWebTimeAddress : web_time_address;
   // 开机自动运行, 点播超过 and 超过点播数量 are saved but never read back: a load leaves them
   // as they are, and every start shows them as the form has them.
 }
@@ -99,7 +109,10 @@ void SaveSettings(MainWindow& w) {
 }
 
 void OnRefreshSettingsButton(MainWindow& w) { LoadSettings(w); }
-void OnRefreshSettingsButton1(MainWindow& w) { LoadSettings(w); }
+void OnRefreshSettingsButton1(MainWindow& w) {
+  LoadSettings(w);
+  FetchWebTime(w);
+}
 void OnApplySettingsButton1(MainWindow& w) { SaveSettings(w); }
 
 void BindSettings(MainWindow& w) {

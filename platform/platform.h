@@ -2,8 +2,10 @@
 // Every platform facility the system uses, as one bundle handed to MainWindow.
 #include <memory>
 
+#include "platform/clock_setter.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/http_client.h"
 #include "platform/media_player.h"
 #include "platform/mixer.h"
 #include "platform/music_control.h"
@@ -27,6 +29,8 @@ struct Platform {
   Terminator* terminator = nullptr;
   TrayIcon* tray = nullptr;
   TcpServer* server = nullptr;
+  HttpClient* http = nullptr;
+  ClockSetter* clock = nullptr;
 };
 
 // The real backends: Qt's loop, SDL audio, MPRIS, ALSA, X11, Qt widgets and network.

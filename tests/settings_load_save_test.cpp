@@ -91,7 +91,8 @@ TEST_F(SettingsFilesTest, LoadReadsNineteenKeysInOrderAndStoresEachAtOnce) {
 
   std::vector<std::string> expected;
   for (const auto& b : kBoxes) expected.push_back(b.first);
-  for (const char* k : {"端口", "报机号有百位", "分'区'的发音", "时钟周期的长度"}) {
+  // The last key is our own: the web time's address.
+  for (const char* k : {"端口", "报机号有百位", "分'区'的发音", "时钟周期的长度", "对时网址"}) {
     expected.push_back(k);
   }
   EXPECT_EQ(keys, expected);

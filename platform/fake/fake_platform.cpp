@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/datetime.h"
 #include "common/gbk.h"
 
 namespace vexo {
@@ -204,6 +205,30 @@ void FakeTcpServer::ClientSends(ClientId client, const std::string& bytes) {
 
 void FakeTcpServer::ClientCloses(ClientId client) { clients.erase(client); }
 
+std::optional<std::string> FakeHttpClient::GetDateHeader(const std::string& address, int limit_ms) {
+  log_.Add("http GET " + address);
+  if (answers.empty()) {
+    log_.Add("http failed");
+    return std::nullopt;
+  }
+  const FakeHttpAnswer answer = answers.front();
+  answers.pop_front();
+  const int64_t takes = std::llround(answer.seconds * 1e6);
+  if (takes > limit_ms * 1000LL) {
+    log_.loop.Hold(limit_ms * 1000LL);
+    log_.Add("http timed out");
+    return std::nullopt;
+  }
+  log_.loop.Hold(takes);
+  log_.Add(answer.date ? "http date " + *answer.date : "http no date");
+  return answer.date;
+}
+
+void FakeClockSetter::Set(const QDateTime& local) {
+  log_.Add("set-clock " + DateTimeText(local));
+  log_.loop.SetNow(local);
+}
+
 FakePlatform::FakePlatform() {
   loop = &virtual_loop;
   player = &fake_player;
@@ -217,6 +242,8 @@ FakePlatform::FakePlatform() {
   terminator = &fake_terminator;
   tray = &fake_tray;
   server = &fake_server;
+  http = &fake_http;
+  clock = &fake_clock;
 }
 
 }  // namespace vexo

@@ -183,6 +183,35 @@ class FakeTcpServer final : public TcpServer {
   int port_ = 0;
 };
 
+// Answers of the web server, in order. A request with no answer left fails at once.
+struct FakeHttpAnswer {
+  std::optional<std::string> date;  // the "Date" header; nothing: the response has none
+  double seconds = 0;               // how long the answer takes
+};
+
+class FakeHttpClient final : public HttpClient {
+ public:
+  explicit FakeHttpClient(Recorder& log) : log_(log) {}
+  // Logs "http GET <address>", holds the virtual clock for the answer's time (at most the
+  // limit, after which it gives up), then "http date <value>", "http no date", "http failed"
+  // or "http timed out".
+  std::optional<std::string> GetDateHeader(const std::string& address, int limit_ms) override;
+  std::deque<FakeHttpAnswer> answers;
+
+ private:
+  Recorder& log_;
+};
+
+// Logs "set-clock <date-time text>" and moves the virtual clock there.
+class FakeClockSetter final : public ClockSetter {
+ public:
+  explicit FakeClockSetter(Recorder& log) : log_(log) {}
+  void Set(const QDateTime& local) override;
+
+ private:
+  Recorder& log_;
+};
+
 struct FakePlatform final : Platform {
   FakePlatform();
   VirtualEventLoop virtual_loop;
@@ -198,6 +227,8 @@ struct FakePlatform final : Platform {
   FakeTerminator fake_terminator{log};
   FakeTrayIcon fake_tray{log};
   FakeTcpServer fake_server{log};
+  FakeHttpClient fake_http{log};
+  FakeClockSetter fake_clock{log};
 };
 
 }  // namespace vexo

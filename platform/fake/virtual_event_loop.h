@@ -28,6 +28,9 @@ class VirtualEventLoop final : public EventLoop {
   // Runs as the top-level message loop: every event due up to and including `seconds`.
   void RunUntil(double seconds);
   void RunFor(double seconds) { RunUntil(NowSeconds() + seconds); }
+  // Time passes while the window thread is held in a synchronous call: nothing is dispatched,
+  // and what fell due meanwhile runs at the next wait.
+  void Hold(int64_t microseconds) { now_us_ += microseconds > 0 ? microseconds : 0; }
 
   int64_t NowMicros() const { return now_us_; }
   double NowSeconds() const { return static_cast<double>(now_us_) / 1e6; }

@@ -18,5 +18,7 @@ std::unique_ptr<Files> MakeFiles();
 std::unique_ptr<Terminator> MakeTerminator();
 std::unique_ptr<TrayIcon> MakeQtTrayIcon();
 std::unique_ptr<TcpServer> MakeQtTcpServer();
+std::unique_ptr<HttpClient> MakeCurlHttpClient();
+std::unique_ptr<ClockSetter> MakeTimedateClockSetter();
 
 }  // namespace vexo

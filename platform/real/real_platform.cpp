@@ -16,7 +16,9 @@ struct RealPlatform final : Platform {
         files_(MakeFiles()),
         terminator_(MakeTerminator()),
         tray_(MakeQtTrayIcon()),
-        server_(MakeQtTcpServer()) {
+        server_(MakeQtTcpServer()),
+        http_(MakeCurlHttpClient()),
+        clock_(MakeTimedateClockSetter()) {
     loop = loop_.get();
     player = player_.get();
     music = music_.get();
@@ -29,6 +31,8 @@ struct RealPlatform final : Platform {
     terminator = terminator_.get();
     tray = tray_.get();
     server = server_.get();
+    http = http_.get();
+    clock = clock_.get();
   }
   std::unique_ptr<EventLoop> loop_;
   std::unique_ptr<MediaPlayer> player_;
@@ -42,6 +46,8 @@ struct RealPlatform final : Platform {
   std::unique_ptr<Terminator> terminator_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<TcpServer> server_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<ClockSetter> clock_;
 };
 
 }  // namespace
