@@ -14,10 +14,10 @@ class MainWindow;
 // the window thread, and with it every call and announcement, waits in it.
 constexpr int kWebTimeLimitMs = 5000;
 // The settings file's key (section 服务器) that names the web server, and the address used
-// when the key is absent or empty. Ours goes over TLS: the answer may set the PC's clock, so
-// nobody on the way should be able to forge it.
+// when the key is absent or empty. Plain http: a PC whose clock is far off, which is when 对时
+// is needed, fails the certificate check of any https server.
 constexpr const char* kWebTimeAddressKey = "对时网址";
-constexpr const char* kDefaultWebTimeAddress = "https://www.baidu.com/";
+constexpr const char* kDefaultWebTimeAddress = "http://www.baidu.com/";
 
 // Tick of 时钟2: 现在时间显示 shows "现在时间： " and the current date-time.
 void OnClockTimerTick(MainWindow& w);

@@ -5,7 +5,7 @@ RUN_PACKAGES="xdg-utils fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei espea
   libasound2-plugins sqlite3"
 TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbus dbus-x11
   pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi"
-# The web time's default address is https: libcurl checks the server against these.
+# An https web time address is checked against these.
 RUN_PACKAGES="$RUN_PACKAGES ca-certificates"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
