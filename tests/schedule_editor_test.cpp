@@ -2,6 +2,8 @@
 // in 小时加分钟编辑框, and the selection that loads an entry.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "common/gbk.h"
@@ -30,6 +32,10 @@ class ScheduleEditorTest : public ScheduleFixture {
   }
   void Select(int row) {
     w->ui.定时播放列表框->setCurrentItem(w->ui.定时播放列表框->topLevelItem(row));
+  }
+  void PressKey(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QApplication::sendEvent(w->ui.定时播放列表框, &press);
   }
   std::string Key() const { return Text(w->ui.小时加分钟编辑框); }
   std::string Path() const { return Text(w->ui.定时地址编辑框); }
@@ -120,6 +126,34 @@ TEST_F(ScheduleEditorTest, SelectLoadsTheTwoCellsAndModifyKeepsTheTime) {
   SetText(w->ui.定时地址编辑框, "");
   w->ui.修改->click();
   EXPECT_EQ(Timetable()[0], "08:05||#8|#5");
+}
+
+TEST_F(ScheduleEditorTest, KeysAndMouseSelectButACurrentRowWithoutSelectionDoesNot) {
+  QTreeWidget* list = w->ui.定时播放列表框;
+  Choose("09", "00");
+  SetText(w->ui.定时地址编辑框, "d.wav");
+  w->ui.添加->click();
+  // What the list does when it gets the keyboard focus: its first row current, none selected.
+  list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                          QItemSelectionModel::NoUpdate);
+  EXPECT_EQ(Key(), "09:00");
+  EXPECT_EQ(Path(), "d.wav");
+  // The arrow key moves to the next row and selects it.
+  PressKey(Qt::Key_Down);
+  EXPECT_EQ(Key(), "09:00");
+  EXPECT_EQ(Path(), "");
+  // The first row made current without selection again, then selected with the space bar.
+  list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(Key(), "08:05");
+  EXPECT_EQ(Path(), "a.wav");
+  list->clearSelection();
+  list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
+                                          QItemSelectionModel::NoUpdate);
+  EXPECT_EQ(Path(), "a.wav");
+  PressKey(Qt::Key_Space);
+  EXPECT_EQ(Key(), "08:05");
+  EXPECT_EQ(Path(), "c.wav");
 }
 
 TEST_F(ScheduleEditorTest, DeleteRemovesEveryRowOfTheKeyAndASecondDeleteNothingMore) {
