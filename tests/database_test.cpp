@@ -1,11 +1,12 @@
 // The database layer and the timetable's list on real SQLite files in a temporary folder:
 // opening at start-up, the list fill of both callers, parameters, and recordset snapshots.
+#include "database/database.h"
+
 #include <QPushButton>
 
 #include "common/gbk.h"
 #include "common/list_fill.h"
 #include "common/widget_text.h"
-#include "database/database.h"
 #include "schedule/schedule_database.h"
 #include "support/schedule_fixture.h"
 
@@ -102,10 +103,12 @@ TEST_F(DatabaseTest, IntegerColumnShowsDecimalAndOneFieldTableOneColumn) {
     Lines cells;
   } cases[] = {
       {"CREATE TABLE 时间运行 (时间 INTEGER, 播放内容 TEXT, 小时 TEXT);",
-       "INSERT INTO 时间运行 VALUES ('0042', 'x', '7'); INSERT INTO 时间运行 VALUES (-3, NULL, '');",
+       "INSERT INTO 时间运行 VALUES ('0042', 'x', '7'); INSERT INTO 时间运行 VALUES (-3, NULL, "
+       "'');",
        {"时间 80", "播放内容 200"},
        {"42|x", "-3|"}},
-      {"CREATE TABLE 时间运行 (时间 TEXT);", "INSERT INTO 时间运行 VALUES ('0042');",
+      {"CREATE TABLE 时间运行 (时间 TEXT);",
+       "INSERT INTO 时间运行 VALUES ('0042');",
        {"时间 80"},
        {"0042"}},
   };
@@ -125,8 +128,8 @@ TEST_F(DatabaseTest, QuotesInAPathAreStoredAndListedAsTyped) {
   MakeDatabase();
   Create();
   const std::string path = Gbk("/home/网吧/it's \"new\"; DROP TABLE 时间运行; --.wav");
-  w->ui.小时组合框->setCurrentIndex(9);   // "08"
-  w->ui.分钟组合框->setCurrentIndex(6);   // "05"
+  w->ui.小时组合框->setCurrentIndex(9);  // "08"
+  w->ui.分钟组合框->setCurrentIndex(6);  // "05"
   SetText(w->ui.定时地址编辑框, path);
   w->ui.添加->click();
   EXPECT_EQ(Timetable(), Lines{"08:05|/home/网吧/it's \"new\"; DROP TABLE 时间运行; --.wav|#8|#5"});
@@ -273,7 +276,8 @@ TEST_F(RecordsetTest, StatementsTakeTextParametersAndARefusedOneLeavesNothing) {
   EXPECT_FALSE(r.OpenTable("\"; DROP TABLE 时间运行; --"));
   EXPECT_EQ(Timetable().size(), 3u);
   // GBK in, UTF-8 in the file.
-  EXPECT_TRUE(r.Execute("UPDATE 时间运行 SET 播放内容 = ?1 WHERE 时间 = ?2", {Gbk("乙.wav"), "09:00"}));
+  EXPECT_TRUE(
+      r.Execute("UPDATE 时间运行 SET 播放内容 = ?1 WHERE 时间 = ?2", {Gbk("乙.wav"), "09:00"}));
   EXPECT_EQ(Timetable()[1], "09:00|乙.wav|#9|");
 
   Recordset unbound;

@@ -1,9 +1,9 @@
 // The timetable editor on a real vexo.mdb in a temporary folder: add, modify, delete by the key
 // in 小时加分钟编辑框, and the selection that loads an entry.
-#include <QComboBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "common/gbk.h"

@@ -45,8 +45,7 @@ class SchedulePlayerTest : public ScheduleFixture {
 
 TEST_F(SchedulePlayerTest, DueEntriesPlayInTableOrderEachWithItsChordAndLeadIn) {
   Start(Row("10:02", "b.wav") + Row("10:01", "a.wav") + Row("11:01", "x.wav") +
-        Row("10:01", "c.wav") +
-        "INSERT INTO 时间运行 VALUES (':', 'empty.wav', '', '');");
+        Row("10:01", "c.wav") + "INSERT INTO 时间运行 VALUES (':', 'empty.wav', '', '');");
   loop.RunUntil(200);
   EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav",  //
                              "65.0 chord", "65.0 open lead.wav", "67.0 open c.wav",  //
@@ -150,7 +149,8 @@ TEST_F(SchedulePlayerTest, StartUpFollowsTheCheckBoxAndLaterChangesWaitForTheNex
     SCOPED_TRACE(c.flag ? c.flag : "no file");
     QFile::remove(QStringLiteral("catsrvps.dll"));
     if (c.flag) {
-      ASSERT_TRUE(WriteIniValue("./catsrvps.dll", Gbk("服务器"), Gbk("时钟周期的长度"), Gbk(c.flag)));
+      ASSERT_TRUE(
+          WriteIniValue("./catsrvps.dll", Gbk("服务器"), Gbk("时钟周期的长度"), Gbk(c.flag)));
     }
     delete w.data();
     w = new MainWindow(p);

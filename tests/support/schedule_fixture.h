@@ -1,12 +1,13 @@
 #pragma once
 // A MainWindow on the virtual loop whose current directory is a temporary folder, with helpers to
 // make vexo.mdb there from the project's schema and to look at the file behind the program's back.
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <fstream>
-#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,7 +83,6 @@ class ScheduleFixture : public WindowTest {
   std::vector<std::string> Timetable() {
     return Query("SELECT 时间, 播放内容, 小时, 分钟 FROM 时间运行 ORDER BY rowid");
   }
-
 
  public:
   // "title width" per column of a list.
