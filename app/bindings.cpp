@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/main_window.h"
+#include "schedule/schedule_player.h"
 #include "voice/desk_buttons.h"
 
 namespace vexo {
@@ -12,6 +13,7 @@ void BindMainWindow(MainWindow& w) {
   BindVoice(w);
   BindCallServer(w);
   BindClock(w);
+  BindSchedule(w);
 }
 
 void OnTimerTick(MainWindow& w, int timer) {
@@ -22,8 +24,10 @@ void OnTimerTick(MainWindow& w, int timer) {
     case 2:
       OnClockTimerTick(w);
       break;
+    case 3:
+      OnScheduleTimerTick(w);
+      break;
     default:
-      // 时钟3 (timetable) has no handler yet.
       break;
   }
 }

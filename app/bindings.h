@@ -15,5 +15,6 @@ void BindSettings(MainWindow& w);
 void BindVoice(MainWindow& w);
 void BindCallServer(MainWindow& w);
 void BindClock(MainWindow& w);  // app/clock.h
+void BindSchedule(MainWindow& w);
 
 }  // namespace vexo
