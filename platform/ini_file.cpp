@@ -93,7 +93,10 @@ KeyPlace FindKey(std::string_view content, std::string_view section, std::string
   KeyPlace place;
   std::size_t pos = 0;
   LineSpan line;
-  while (NextLine(content, &pos, &line)) {
+  for (;;) {
+    // Empty lines at once, a run of them in one step: a file may hold millions.
+    pos = content.find_first_not_of('\n', pos);
+    if (pos == std::string_view::npos || !NextLine(content, &pos, &line)) break;
     const std::string_view text = TextOf(content, line);
     const auto header = SectionOf(text);
     if (!place.section_found) {
@@ -118,12 +121,7 @@ KeyPlace FindKey(std::string_view content, std::string_view section, std::string
 
 // The line end for lines we add: CR LF when the file has any CR before a LF, else LF.
 std::string EndOfLineOf(std::string_view content) {
-  std::size_t pos = 0;
-  LineSpan line;
-  while (NextLine(content, &pos, &line)) {
-    if (line.HasLineFeed(content) && line.end - line.text_end > 1) return "\r\n";
-  }
-  return "\n";
+  return content.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
