@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -22,7 +22,9 @@ constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 // at the end of a last line without LF.
 struct LineSpan {
   std::size_t begin = 0, text_end = 0, end = 0;
-  bool HasLineFeed(std::string_view content) const { return end > begin && content[end - 1] == '\n'; }
+  bool HasLineFeed(std::string_view content) const {
+    return end > begin && content[end - 1] == '\n';
+  }
 };
 
 // The line that starts at `*pos`, and `*pos` moved past it; false at the end of the content.

@@ -260,7 +260,8 @@ TEST_F(CallServerTcpTest, AtTheLimitTheLongestIdleClientMakesRoom) {
   EXPECT_TRUE(connected(seat));
   caller->Send("again");
   seat.Send("again");
-  ASSERT_TRUE(PumpUntil([&] { return caller->received.size() >= 32 && seat.received.size() >= 32; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return caller->received.size() >= 32 && seat.received.size() >= 32; }));
 }
 
 // A client that sends megabytes without a line break: each delivery is at most 64 KiB, every
@@ -285,7 +286,8 @@ TEST_F(CallServerTcpTest, OneDeliveryIsAtMostSixtyFourKibibytes) {
       60000))
       << listed.size();
   EXPECT_TRUE(listed == sent);
-  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= static_cast<std::size_t>(Rows()) * 16; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return c.received.size() >= static_cast<std::size_t>(Rows()) * 16; }));
   EXPECT_EQ(c.received, Replies(Rows()));
   EXPECT_GE(Rows(), 46);  // 3 MB in pieces of 64 KiB at most
   EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： ") + std::to_string(Rows()));

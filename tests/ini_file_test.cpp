@@ -227,9 +227,12 @@ TEST_F(IniFileTest, ValueEndsBeforeTheCarriageReturnsOfItsLineEnd) {
     const char* bytes;
     const char* value;
   } cases[] = {
-      {"[s]\nk=v\nz=1\n", "v"},          {"[s]\r\nk=v\r\nz=1\r\n", "v"},
-      {"[s]\r\r\nk=v\r\r\nz=1\r\r\n", "v"}, {"[s]\r\r\nk=v", "v"},
-      {"[s]\r\r\nk=v\r\r", "v"},         {"[s]\nk=a\rb\n", "a\rb"},  // a CR inside stays
+      {"[s]\nk=v\nz=1\n", "v"},
+      {"[s]\r\nk=v\r\nz=1\r\n", "v"},
+      {"[s]\r\r\nk=v\r\r\nz=1\r\r\n", "v"},
+      {"[s]\r\r\nk=v", "v"},
+      {"[s]\r\r\nk=v\r\r", "v"},
+      {"[s]\nk=a\rb\n", "a\rb"},  // a CR inside stays
       {"[s]\nk=\r\n", ""},
   };
   const std::string file = Path("crlf.dll");
@@ -244,8 +247,7 @@ TEST_F(IniFileTest, ValueEndsBeforeTheCarriageReturnsOfItsLineEnd) {
   EXPECT_EQ(ReadIniValue(file, Gbk("服务器"), Gbk("端口")), "8000");
   ASSERT_TRUE(WriteIniValue(file, Gbk("服务器"), Gbk("分'区'的发音"), Gbk("否")));
   ASSERT_TRUE(WriteIniValue(file, Gbk("服务器"), "new", "n"));
-  EXPECT_EQ(ReadBytes(file),
-            Gbk("[服务器]\r\r\n分'区'的发音=否\r\r\n端口=8000\r\r\nnew=n\r\n"));
+  EXPECT_EQ(ReadBytes(file), Gbk("[服务器]\r\r\n分'区'的发音=否\r\r\n端口=8000\r\r\nnew=n\r\n"));
 }
 
 // Hostile files in place of a settings file: none of them may hang or exhaust the program.

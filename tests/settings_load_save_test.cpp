@@ -1,4 +1,7 @@
 // Loading and saving the settings files, through real files in a temporary program folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -6,8 +9,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <iterator>
 #include <vector>
 
@@ -335,7 +336,8 @@ TEST_F(SettingsFilesTest, SettingsBoxesNeverHoldALineBreak) {
 TEST_F(SettingsFilesTest, EveryLineEndLoadsTheSameValues) {
   for (const char* eol : {"\n", "\r\n", "\r\r\n"}) {
     std::string file = std::string("[服务器]") + eol;
-    for (int i = 0; i < 15; ++i) file += std::string(kBoxes[i].first) + "=" + std::to_string(i) + eol;
+    for (int i = 0; i < 15; ++i)
+      file += std::string(kBoxes[i].first) + "=" + std::to_string(i) + eol;
     file += std::string("端口=8123") + eol + "报机号有百位=是" + eol + "分'区'的发音=是" + eol +
             "时钟周期的长度=是" + eol;
     WriteFile("catsrvps.dll", file);

@@ -121,6 +121,11 @@ class QtTcpServer final : public TcpServer {
       auto handler = on_data;
       if (handler) handler(id, address, bytes);
     });
+    // What is left is the next delivery (readyRead comes again only for new bytes).
+    if (it->second.socket->bytesAvailable() > 0) {
+      QMetaObject::invokeMethod(
+          &context_, [this, id] { OnReadyRead(id); }, Qt::QueuedConnection);
+    }
   }
 
   // Makes room for a new client.
