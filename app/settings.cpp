@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "app/bindings.h"
 #include "app/clock.h"
@@ -57,6 +58,35 @@ std::string Trimmed(const std::string& text) {
 }
 
 std::string Flag(const QCheckBox* box) { return Gbk(box->isChecked() ? "是" : "否"); }
+
+// A settings value is one line of the file: whatever a settings box is given (typed, pasted,
+// dropped or set by the program) loses its CR and LF characters, so that it can be saved.
+class SingleLineValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    qsizetype kept = 0;
+    int new_pos = pos;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+      const QChar c = input[i];
+      if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        if (i < pos) --new_pos;
+        continue;
+      }
+      input[kept++] = c;
+    }
+    input.truncate(kept);
+    pos = new_pos;
+    return Acceptable;
+  }
+};
+
+// Every box whose text goes to a settings file.
+void KeepSettingsBoxesToOneLine(MainWindow& w) {
+  auto* validator = new SingleLineValidator(&w);
+  for (const BoxKey& k : kBoxKeys) (w.ui.*k.box)->setValidator(validator);
+  w.ui.超过点播数量->setValidator(validator);
+}
 
 }  // namespace
 
@@ -117,6 +147,7 @@ void OnApplySettingsButton1(MainWindow& w) { SaveSettings(w); }
 
 void BindSettings(MainWindow& w) {
   MainWindow* win = &w;
+  KeepSettingsBoxesToOneLine(w);
   const auto click = [win](QPushButton* button, void (*handler)(MainWindow&)) {
     QObject::connect(button, &QPushButton::clicked, win, [win, handler] { handler(*win); });
   };

@@ -59,6 +59,20 @@ const std::string& KeywordGbk(std::size_t index) {
   return words[index];
 }
 
+// Calls nest: each spoken call waits, and a call that arrives meanwhile runs inside that wait.
+// Past this depth a call is not spoken, so that a client that keeps calling cannot grow the
+// stack without end; the calls below it are spoken as ever.
+constexpr int kMaxSpokenNesting = 64;
+int call_nesting = 0;  // call handlers running now, this one included
+
+struct CallNesting {
+  CallNesting() { ++call_nesting; }
+  ~CallNesting() { --call_nesting; }
+  CallNesting(const CallNesting&) = delete;
+  CallNesting& operator=(const CallNesting&) = delete;
+  bool TooDeep() const { return call_nesting > kMaxSpokenNesting; }
+};
+
 }  // namespace
 
 std::vector<std::string> ParseClientMessage(const std::string& text) {
@@ -88,6 +102,7 @@ bool CallIntervalGate(MainWindow& w, int row) {
 }
 
 void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::string& bytes) {
+  const CallNesting nesting;
   // Every delivery is answered first, before its content is looked at.
   w.服务器1.Send(client, ReplyText());
 
@@ -113,6 +128,7 @@ void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::s
   AppendLogLine(w, call_line + ip + ")");
   static const std::string counter = Gbk("在线机器呼叫次数： ");
   SetStatusPart(w, 0, counter + std::to_string(list->topLevelItemCount()));
+  if (nesting.TooDeep()) return;
 
   if (!CallIntervalGate(w, row)) return;
 

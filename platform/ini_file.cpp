@@ -6,53 +6,56 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <vector>
+#include <string_view>
 
 namespace vexo {
 namespace {
 
-struct Line {
-  std::string text;    // without its line ending
-  std::string ending;  // "\n", "\r\n" or empty (last line without a break)
+// Settings files are a few kilobytes; a bigger one is not ours and reads as absent.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
+// One line of a file's content: its text is [begin, text_end), its line end [text_end, end).
+// The line end is the LF and every CR just before it (LF, CR LF, CR CR LF, ...), or the CRs
+// at the end of a last line without LF.
+struct LineSpan {
+  std::size_t begin = 0, text_end = 0, end = 0;
+  bool HasLineFeed(std::string_view content) const {
+    return end > begin && content[end - 1] == '\n';
+  }
 };
+
+// The line that starts at `*pos`, and `*pos` moved past it; false at the end of the content.
+bool NextLine(std::string_view content, std::size_t* pos, LineSpan* line) {
+  if (*pos >= content.size()) return false;
+  line->begin = *pos;
+  const std::size_t nl = content.find('\n', *pos);
+  line->end = nl == std::string_view::npos ? content.size() : nl + 1;
+  std::size_t text_end = nl == std::string_view::npos ? content.size() : nl;
+  while (text_end > line->begin && content[text_end - 1] == '\r') --text_end;
+  line->text_end = text_end;
+  *pos = line->end;
+  return true;
+}
+
+std::string_view TextOf(std::string_view content, const LineSpan& line) {
+  return content.substr(line.begin, line.text_end - line.begin);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
-std::vector<Line> SplitLines(const std::string& content) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    const std::size_t nl = content.find('\n', start);
-    Line line;
-    if (nl == std::string::npos) {
-      line.text = content.substr(start);
-      start = content.size();
-    } else {
-      line.text = content.substr(start, nl - start);
-      line.ending = "\n";
-      start = nl + 1;
-    }
-    if (!line.text.empty() && line.text.back() == '\r') {
-      line.text.pop_back();
-      line.ending = "\r" + line.ending;
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 // The section name when the line is a section header. GBK-aware: the second byte of a
 // double-byte character may be "]", which does not close the name.
-std::optional<std::string> SectionOf(const std::string& text) {
+std::optional<std::string_view> SectionOf(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   if (i >= text.size() || text[i] != '[') return std::nullopt;
@@ -67,28 +70,60 @@ std::optional<std::string> SectionOf(const std::string& text) {
 
 // The key of a key=value line, and where its value starts. ("=" is never the second byte of
 // a GBK character.)
-std::optional<std::string> KeyOf(const std::string& text, std::size_t* value_pos) {
+std::optional<std::string_view> KeyOf(std::string_view text, std::size_t* value_pos) {
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   if (i >= text.size() || text[i] == ';' || text[i] == '#' || text[i] == '[') return std::nullopt;
   const std::size_t eq = text.find('=', i);
-  if (eq == std::string::npos) return std::nullopt;
+  if (eq == std::string_view::npos) return std::nullopt;
   *value_pos = eq + 1;
   return Trim(text.substr(i, eq - i));
 }
 
-// Where the lines of `section` are: [first, end) after its header; nothing when absent.
-bool FindSection(const std::vector<Line>& lines, const std::string& section, std::size_t* first,
-                 std::size_t* end) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (SectionOf(lines[i].text) != section) continue;
-    std::size_t j = i + 1;
-    while (j < lines.size() && !SectionOf(lines[j].text)) ++j;
-    *first = i + 1;
-    *end = j;
-    return true;
+// Where `key` of `section` is, in one pass over the content: the first section of the name,
+// its first line of the key, and the last line of the section that is not blank (the header
+// when there is none).
+struct KeyPlace {
+  bool section_found = false;
+  bool key_found = false;
+  LineSpan key_line;
+  LineSpan last_filled;
+  std::size_t value_pos = 0;  // in the key line's text
+};
+
+KeyPlace FindKey(std::string_view content, std::string_view section, std::string_view key) {
+  KeyPlace place;
+  std::size_t pos = 0;
+  LineSpan line;
+  for (;;) {
+    // Empty lines at once, a run of them in one step: a file may hold millions.
+    pos = content.find_first_not_of('\n', pos);
+    if (pos == std::string_view::npos || !NextLine(content, &pos, &line)) break;
+    const std::string_view text = TextOf(content, line);
+    const auto header = SectionOf(text);
+    if (!place.section_found) {
+      if (header == section) {
+        place.section_found = true;
+        place.last_filled = line;
+      }
+      continue;
+    }
+    if (header) break;  // the end of the section
+    std::size_t value_pos = 0;
+    if (KeyOf(text, &value_pos) == key) {
+      place.key_found = true;
+      place.key_line = line;
+      place.value_pos = value_pos;
+      return place;
+    }
+    if (!Trim(text).empty()) place.last_filled = line;
   }
-  return false;
+  return place;
+}
+
+// The line end for lines we add: CR LF when the file has any CR before a LF, else LF.
+std::string EndOfLineOf(std::string_view content) {
+  return content.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -103,26 +138,35 @@ bool HasGbkChar(const std::string& s, char c) {
   return false;
 }
 
-// Reads a whole regular file. Sets `*missing` when it does not exist.
-bool ReadWholeFile(const std::string& path, std::string* out, bool* missing) {
+// Reads a whole regular file of at most `max_bytes`. Sets `*missing` when it does not exist.
+// Anything else at the path (a named pipe, a device, a folder) is not read: opening does not
+// wait for a writer, and the open fails or the file is refused before a byte is read.
+bool ReadWholeFile(const std::string& path, std::string* out, bool* missing,
+                   std::size_t max_bytes) {
   *missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *missing = errno == ENOENT;
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
     ::close(fd);
     return false;
   }
   out->clear();
+  out->reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (out->size() + static_cast<std::size_t>(n) > max_bytes) {  // it grew while we read
       ::close(fd);
       return false;
     }
@@ -164,15 +208,10 @@ std::string ReadIniValue(const std::string& path, const std::string& section,
   if (SettingsFileTestHooks().on_read) SettingsFileTestHooks().on_read(path, section, key);
   std::string content;
   bool missing = false;
-  if (!ReadWholeFile(path, &content, &missing)) return default_value;
-  const std::vector<Line> lines = SplitLines(content);
-  std::size_t first = 0, end = 0;
-  if (!FindSection(lines, section, &first, &end)) return default_value;
-  for (std::size_t i = first; i < end; ++i) {
-    std::size_t value_pos = 0;
-    if (KeyOf(lines[i].text, &value_pos) == key) return lines[i].text.substr(value_pos);
-  }
-  return default_value;
+  if (!ReadWholeFile(path, &content, &missing, kMaxSettingsFileBytes)) return default_value;
+  const KeyPlace place = FindKey(content, section, key);
+  if (!place.key_found) return default_value;
+  return std::string(TextOf(content, place.key_line).substr(place.value_pos));
 }
 
 bool WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
@@ -184,44 +223,37 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
       key[0] == '[') {
     return false;
   }
+  // A file that does not read (too big, not a regular file) is not replaced: that would lose
+  // whatever else it holds.
   std::string content;
   bool missing = false;
-  if (!ReadWholeFile(path, &content, &missing) && !missing) return false;
+  if (!ReadWholeFile(path, &content, &missing, kMaxSettingsFileBytes) && !missing) return false;
 
-  std::vector<Line> lines = SplitLines(content);
-  std::string eol = "\n";
-  for (const Line& line : lines) {
-    if (line.ending == "\r\n") {
-      eol = "\r\n";
-      break;
-    }
-  }
   const std::string entry = key + "=" + value;
-  std::size_t first = 0, end = 0;
-  if (FindSection(lines, section, &first, &end)) {
-    bool replaced = false;
-    std::size_t last_entry = first;  // insert after the section's last non-blank line
-    for (std::size_t i = first; i < end && !replaced; ++i) {
-      std::size_t value_pos = 0;
-      if (KeyOf(lines[i].text, &value_pos) == key) {
-        lines[i].text = entry;
-        replaced = true;
-      }
-      if (!Trim(lines[i].text).empty()) last_entry = i + 1;
-    }
-    if (!replaced) {
-      if (last_entry > 0 && lines[last_entry - 1].ending.empty())
-        lines[last_entry - 1].ending = eol;
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last_entry), Line{entry, eol});
-    }
-  } else {
-    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-    lines.push_back(Line{"[" + section + "]", eol});
-    lines.push_back(Line{entry, eol});
-  }
+  const KeyPlace place = FindKey(content, section, key);
   std::string out;
   out.reserve(content.size() + entry.size() + section.size() + 8);
-  for (const Line& line : lines) out += line.text + line.ending;
+  const std::string_view all(content);
+  if (place.key_found) {
+    // The line's text is replaced; its line end stays.
+    out.append(all.substr(0, place.key_line.begin));
+    out += entry;
+    out.append(all.substr(place.key_line.text_end));
+  } else {
+    const std::string eol = EndOfLineOf(content);
+    if (place.section_found) {
+      // After the section's last line that is not blank.
+      const LineSpan& after = place.last_filled;
+      out.append(all.substr(0, after.end));
+      if (!after.HasLineFeed(all)) out += eol;
+      out += entry + eol;
+      out.append(all.substr(after.end));
+    } else {
+      out = content;
+      if (!out.empty() && out.back() != '\n') out += eol;
+      out += "[" + section + "]" + eol + entry + eol;
+    }
+  }
   return WriteFileAtomically(path, out);
 }
 
@@ -265,7 +297,7 @@ bool WriteFileAtomically(const std::string& path_in, const std::string& bytes) {
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
   std::string bytes;
   bool missing = false;
-  if (!ReadWholeFile(from, &bytes, &missing)) return false;
+  if (!ReadWholeFile(from, &bytes, &missing, SIZE_MAX)) return false;
   return WriteFileAtomically(to, bytes);
 }
 

@@ -5,7 +5,11 @@
 // Reading: the first section of the name, then its first key of the name (blanks around
 // section and key names are ignored); the value is everything after the first "=" up to the
 // line end, blanks included, so a file that only we have written reads back byte for byte.
-// Lines starting with ";" or "#" are comments.
+// A line ends at LF, and the CRs just before it belong to the line end (LF, CR LF and the
+// CR CR LF of some editors all read the same). Lines starting with ";" or "#" are comments.
+// One read is one pass over the file, which is read only when it is a regular file of at most
+// 1 MiB: anything else (a named pipe, a device, a folder, a bigger file) reads as absent, and
+// is not written either.
 //
 // Writing: every other byte of the file stays as it was; a missing key is added at the end of
 // its section, a missing section at the end of the file, a missing file is created. The new

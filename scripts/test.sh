@@ -22,8 +22,10 @@ run_suite "$SRC/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ "${1:-}" != "--no-sanitize" ]; then
   echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
-  # Qt's own libraries are not instrumented; leaks that they keep until exit are not ours.
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  # Leaks are looked for at every exit (the program checks before its immediate exit); what
+  # the libraries outside ours keep until exit is suppressed by name.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$SRC/tests/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_suite "$SRC/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=ON
 fi

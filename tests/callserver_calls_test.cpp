@@ -380,6 +380,40 @@ TEST_F(CallTest, CallDuringACallIsHandledInsideItsWait) {
   EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 2"));
 }
 
+// With no interval, a client that calls every second nests one more announcement each time.
+// Up to 64 nested calls are spoken; a deeper one is answered, listed, logged and counted but
+// not spoken, and once they have unwound a call is spoken again.
+TEST_F(CallTest, AboveSixtyFourNestedCallsACallIsNotSpoken) {
+  SetText(w->ui.呼叫相隔时间编辑框, "0");
+  ConnectAt(0.5, 1, kClient1);
+  const int calls = 70;
+  for (int k = 0; k < calls; ++k) SendAt(1.0 + k, 1, Call("A050", "服务员"));
+  loop.RunUntil(5000);
+  ASSERT_EQ(loop.Pending(), 0u) << "still announcing";
+  // Which calls began their announcement: a chord in the same moment as their reply.
+  std::string spoken;
+  const auto& entries = p.log.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].what.rfind("send", 0) != 0) continue;
+    spoken += i + 1 < entries.size() && entries[i + 1].what == "chord" &&
+                      entries[i + 1].us == entries[i].us
+                  ? 'S'
+                  : '-';
+  }
+  EXPECT_EQ(spoken, std::string(64, 'S') + std::string(calls - 64, '-'));
+  EXPECT_EQ(p.log.Count("chord"), 2u * 64);  // each spoken call also ends with its chord
+  EXPECT_EQ(Rows().size(), static_cast<std::size_t>(calls));
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： ") + std::to_string(calls));
+  std::size_t log_lines = 0;
+  for (const char c : LogText()) log_lines += c == '\n';
+  EXPECT_EQ(log_lines, static_cast<std::size_t>(calls));
+
+  p.log.Clear();
+  SendAt(5001, 1, Call("A050", "服务员"));
+  loop.RunUntil(5100);
+  EXPECT_EQ(p.log.Count("chord"), 2u);
+}
+
 TEST_F(CallTest, SecondMessageOfTheSameClientDuringItsAnnouncementIsGated) {
   SetText(w->ui.呼叫相隔时间编辑框, "5");
   ConnectAt(0.5, 1, kClient1);

@@ -213,43 +213,84 @@ TEST_F(CallServerTcpTest, StartOnAPortInUseFailsVisibly) {
             std::string::npos);
 }
 
-TEST_F(CallServerTcpTest, AtMostOneThousandTwentyFourClientsAtOnce) {
+// Connections that stay and send nothing cannot lock the seats out: at 1,024 clients, a new one
+// takes the place of the one that has been idle longest.
+TEST_F(CallServerTcpTest, AtTheLimitTheLongestIdleClientMakesRoom) {
+  const auto connected = [](const Client& c) {
+    return c.socket.state() == QAbstractSocket::ConnectedState;
+  };
   std::vector<std::unique_ptr<Client>> clients;
-  for (int i = 0; i < 1030; ++i) clients.push_back(std::make_unique<Client>(port));
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        int settled = 0;
-        for (auto& c : clients) {
-          settled += c->socket.state() == QAbstractSocket::ConnectedState ||
-                     c->socket.state() == QAbstractSocket::UnconnectedState;
-        }
-        return settled == 1030 && server->ClientCount() == 1024;
-      },
-      30000))
+  const auto add_one = [&] {
+    clients.push_back(std::make_unique<Client>(port));
+    const std::size_t want = clients.size();
+    return PumpUntil([&] { return connected(*clients.back()) && server->ClientCount() == want; });
+  };
+  ASSERT_TRUE(add_one());  // the oldest, idle from now on
+  ASSERT_TRUE(add_one());  // old too, but it will call
+  Client* idle = clients[0].get();
+  Client* caller = clients[1].get();
+  for (int i = 2; i < 1024; ++i) clients.push_back(std::make_unique<Client>(port));
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1024; }, 30000))
       << server->ClientCount();
-  // The ones beyond the limit were closed at once.
+  caller->Send("still here");
+  ASSERT_TRUE(PumpUntil([&] { return caller->received.size() >= 16; }));
+
+  // The new client is admitted at once; the idle one is closed, the caller is not.
+  Client seat(port);
+  ASSERT_TRUE(seat.WaitConnected());
+  seat.Send(Gbk("A050\r\n\r\n你好"));
+  ASSERT_TRUE(PumpUntil([&] { return seat.received.size() >= 16; }));
+  EXPECT_EQ(seat.received, reply);
+  ASSERT_TRUE(PumpUntil([&] { return !connected(*idle); }));
+  EXPECT_EQ(server->ClientCount(), 1024u);
+  EXPECT_TRUE(connected(*caller));
+
+  // Each further one closes the next idlest: never the caller, never the new seat.
+  std::vector<std::unique_ptr<Client>> more;
+  for (int i = 0; i < 8; ++i) {
+    more.push_back(std::make_unique<Client>(port));
+    ASSERT_TRUE(more.back()->WaitConnected());
+  }
   ASSERT_TRUE(PumpUntil([&] {
     int closed = 0;
-    for (auto& c : clients) closed += c->socket.state() == QAbstractSocket::UnconnectedState;
-    return closed == 6;
+    for (std::size_t i = 2; i < clients.size(); ++i) closed += !connected(*clients[i]);
+    return closed == 8 && server->ClientCount() == 1024;
   }));
-  EXPECT_EQ(server->ClientCount(), 1024u);
-  // One leaves: the next is accepted.
-  Client* leaving = nullptr;
-  for (auto& c : clients) {
-    if (c->socket.state() == QAbstractSocket::ConnectedState) {
-      leaving = c.get();
-      break;
-    }
-  }
-  ASSERT_NE(leaving, nullptr);
-  leaving->socket.disconnectFromHost();
-  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1023; }));
-  Client next(port);
-  ASSERT_TRUE(next.WaitConnected());
-  next.Send("in");
-  ASSERT_TRUE(PumpUntil([&] { return next.received.size() >= 16; }));
-  EXPECT_EQ(server->ClientCount(), 1024u);
+  EXPECT_TRUE(connected(*caller));
+  EXPECT_TRUE(connected(seat));
+  caller->Send("again");
+  seat.Send("again");
+  ASSERT_TRUE(
+      PumpUntil([&] { return caller->received.size() >= 32 && seat.received.size() >= 32; }));
+}
+
+// A client that sends megabytes without a line break: each delivery is at most 64 KiB, every
+// one is answered and listed, and nothing is lost or added.
+TEST_F(CallServerTcpTest, OneDeliveryIsAtMostSixtyFourKibibytes) {
+  Client c(port);
+  ASSERT_TRUE(c.WaitConnected());
+  std::string sent;
+  for (int i = 0; sent.size() < 3'000'000; ++i) sent += "seat" + std::to_string(i) + ";";
+  c.Send(sent);
+  std::string listed;
+  int rows_seen = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (; rows_seen < Rows(); ++rows_seen) {
+          const std::string cell = Cell(rows_seen, 0);
+          EXPECT_LE(cell.size(), 65536u) << rows_seen;
+          listed += cell;
+        }
+        return listed.size() >= sent.size();
+      },
+      60000))
+      << listed.size();
+  EXPECT_TRUE(listed == sent);
+  ASSERT_TRUE(
+      PumpUntil([&] { return c.received.size() >= static_cast<std::size_t>(Rows()) * 16; }));
+  EXPECT_EQ(c.received, Replies(Rows()));
+  EXPECT_GE(Rows(), 46);  // 3 MB in pieces of 64 KiB at most
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： ") + std::to_string(Rows()));
 }
 
 }  // namespace

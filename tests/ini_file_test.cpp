@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
@@ -219,6 +220,106 @@ TEST_F(IniFileTest, CopyReplacesOrFailsWithoutHarm) {
   EXPECT_FALSE(CopyFileAtomically(from, Path("d.dll")));
   EXPECT_FALSE(CopyFileAtomically(Path("d.dll"), to));
   EXPECT_EQ(Entries(), QStringList({"d.dll", "from.dll", "to.dll"}));
+}
+
+TEST_F(IniFileTest, ValueEndsBeforeTheCarriageReturnsOfItsLineEnd) {
+  const struct {
+    const char* bytes;
+    const char* value;
+  } cases[] = {
+      {"[s]\nk=v\nz=1\n", "v"},
+      {"[s]\r\nk=v\r\nz=1\r\n", "v"},
+      {"[s]\r\r\nk=v\r\r\nz=1\r\r\n", "v"},
+      {"[s]\r\r\nk=v", "v"},
+      {"[s]\r\r\nk=v\r\r", "v"},
+      {"[s]\nk=a\rb\n", "a\rb"},  // a CR inside stays
+      {"[s]\nk=\r\n", ""},
+  };
+  const std::string file = Path("crlf.dll");
+  for (const auto& c : cases) {
+    WriteBytes(file, c.bytes);
+    EXPECT_EQ(ReadIniValue(file, "s", "k", "(none)"), c.value) << c.bytes;
+  }
+  // A hand-edited file with CR CR LF line ends: writing replaces a line's text, keeps its
+  // line end, and adds lines with CR LF.
+  WriteBytes(file, Gbk("[服务器]\r\r\n分'区'的发音=是\r\r\n端口=8000\r\r\n"));
+  EXPECT_EQ(ReadIniValue(file, Gbk("服务器"), Gbk("分'区'的发音")), Gbk("是"));
+  EXPECT_EQ(ReadIniValue(file, Gbk("服务器"), Gbk("端口")), "8000");
+  ASSERT_TRUE(WriteIniValue(file, Gbk("服务器"), Gbk("分'区'的发音"), Gbk("否")));
+  ASSERT_TRUE(WriteIniValue(file, Gbk("服务器"), "new", "n"));
+  EXPECT_EQ(ReadBytes(file), Gbk("[服务器]\r\r\n分'区'的发音=否\r\r\n端口=8000\r\r\nnew=n\r\n"));
+}
+
+// Hostile files in place of a settings file: none of them may hang or exhaust the program.
+// An alarm ends the test program if a read or write waits (a pipe without writer would).
+class HostileFileTest : public IniFileTest {
+ protected:
+  void SetUp() override { alarm(60); }
+  void TearDown() override {
+    alarm(0);
+    IniFileTest::TearDown();
+  }
+};
+
+TEST_F(HostileFileTest, WhatIsNoRegularFileReadsAsAbsentAndIsNotWritten) {
+  const std::string fifo = Path("fifo.dll"), zero = Path("zero.dll"), to = Path("to.dll");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);  // endless, and no file
+  WriteBytes(to, "[s]\nk=old\n");
+  for (const std::string& path : {fifo, zero}) {
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(ReadIniValue(path, "s", "k", "(none)"), "(none)") << path;
+    EXPECT_FALSE(WriteIniValue(path, "s", "k", "v")) << path;
+    EXPECT_FALSE(CopyFileAtomically(path, to)) << path;
+    EXPECT_LT(took.elapsed(), 5000) << path;
+  }
+  EXPECT_EQ(ReadBytes(to), "[s]\nk=old\n");
+  struct stat st {};
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));  // still the pipe: not replaced by a file
+}
+
+TEST_F(HostileFileTest, FileOverOneMebibyteReadsAsAbsentAndIsKept) {
+  const std::string tail = "[s]\nk=v\n";
+  const std::string file = Path("big.dll");
+  // Exactly 1 MiB: still read. One byte more: absent, and never replaced by a write (that
+  // would lose what else it holds).
+  WriteBytes(file, std::string((1u << 20) - tail.size(), '\n') + tail);
+  EXPECT_EQ(ReadIniValue(file, "s", "k", "(none)"), "v");
+  const std::string over = std::string((1u << 20) - tail.size() + 1, '\n') + tail;
+  WriteBytes(file, over);
+  EXPECT_EQ(ReadIniValue(file, "s", "k", "(none)"), "(none)");
+  EXPECT_FALSE(WriteIniValue(file, "s", "k", "w"));
+  EXPECT_EQ(ReadBytes(file), over);
+  // 5 MB of line feeds, as a hostile file had them.
+  WriteBytes(file, std::string(5'000'000, '\n') + tail);
+  QElapsedTimer took;
+  took.start();
+  for (int i = 0; i < 19; ++i) EXPECT_EQ(ReadIniValue(file, "s", "k", "(none)"), "(none)");
+  EXPECT_LT(took.elapsed(), 2000);
+}
+
+// A load reads 19 keys and a save writes 20: on the biggest file that still reads, with one
+// line feed per byte, that takes a moment, not minutes.
+TEST_F(HostileFileTest, ManyLinesAreReadAndWrittenInTimeLinearInTheSize) {
+  const std::string file = Path("lines.dll");
+  const std::string head = "[s]\nfirst=1\n";
+  const std::string tail = "\n[t]\nlast=2\n";
+  WriteBytes(file, head + std::string((1u << 20) - head.size() - tail.size() - 400, '\n') + tail);
+  QElapsedTimer took;
+  took.start();
+  for (int i = 0; i < 19; ++i) {
+    ASSERT_EQ(ReadIniValue(file, "t", "last"), "2");
+    ASSERT_EQ(ReadIniValue(file, "s", "k" + std::to_string(i), "(none)"), "(none)");
+  }
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(WriteIniValue(file, "s", "k" + std::to_string(i), "x"));
+  const qint64 ms = took.elapsed();
+  EXPECT_LT(ms, 20000) << ms;  // about 0.1 s on an idle machine; minutes before
+  RecordProperty("milliseconds", static_cast<int>(ms));
+  EXPECT_EQ(ReadIniValue(file, "s", "k19"), "x");
+  EXPECT_EQ(ReadIniValue(file, "s", "first"), "1");
+  EXPECT_EQ(ReadIniValue(file, "t", "last"), "2");
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // Loading and saving the settings files, through real files in a temporary program folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -289,6 +294,86 @@ TEST_F(SettingsFilesTest, InterruptedSaveLeavesThePreviousFileWhole) {
   SettingsFileTestHooks() = {};
   LoadSettings(*w);
   EXPECT_EQ(Box(0)->text(), "old");
+}
+
+// A line break can reach a settings box by paste, by drop or from the program; the box never
+// keeps it, so that the apply saves what the box shows.
+TEST_F(SettingsFilesTest, SettingsBoxesNeverHoldALineBreak) {
+  std::vector<QLineEdit*> boxes;
+  for (int i = 0; i < 15; ++i) boxes.push_back(Box(i));
+  boxes.push_back(w->ui.超过点播数量);
+  w->ui.点播超过->setChecked(true);
+  for (QLineEdit* box : boxes) {
+    const QString name = box->objectName();
+    box->setText("a\r\nb\n");  // as the program or an accessibility tool sets it
+    EXPECT_EQ(box->text(), "ab") << name.toStdString();
+    QApplication::clipboard()->setText(QString::fromUtf8("/声音/c.wav\r\n"));
+    box->selectAll();
+    box->paste();  // a path copied with its line end
+    EXPECT_EQ(box->text(), QString::fromUtf8("/声音/c.wav")) << name.toStdString();
+    box->setCursorPosition(1);
+    box->insert("\nx\r");
+    EXPECT_EQ(box->text(), QString::fromUtf8("/x声音/c.wav")) << name.toStdString();
+    EXPECT_EQ(box->cursorPosition(), 2) << name.toStdString();
+  }
+  // 呼叫相隔时间编辑框 runs its range check on what remains.
+  Box(12)->setText("5\n");
+  EXPECT_EQ(Box(12)->text(), "5");
+  p.log.Clear();
+  SaveSettings(*w);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"应用成功"});
+  EXPECT_EQ(GbkToUtf8(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("首句播放"))),
+            "/x声音/c.wav");
+  EXPECT_EQ(GbkToUtf8(ReadIniValue(Path("avifil32.dll"), Gbk("服务器2"), Gbk("超过点播数量"))),
+            "/x声音/c.wav");
+  for (int i = 0; i < 15; ++i) Box(i)->clear();
+  LoadSettings(*w);
+  EXPECT_EQ(Box(6)->text(), QString::fromUtf8("/x声音/c.wav"));
+  EXPECT_EQ(Box(12)->text(), "5");
+}
+
+// A settings file edited by hand may end its lines in LF, CR LF or CR CR LF: each loads the
+// same values.
+TEST_F(SettingsFilesTest, EveryLineEndLoadsTheSameValues) {
+  for (const char* eol : {"\n", "\r\n", "\r\r\n"}) {
+    std::string file = std::string("[服务器]") + eol;
+    for (int i = 0; i < 15; ++i)
+      file += std::string(kBoxes[i].first) + "=" + std::to_string(i) + eol;
+    file += std::string("端口=8123") + eol + "报机号有百位=是" + eol + "分'区'的发音=是" + eol +
+            "时钟周期的长度=是" + eol;
+    WriteFile("catsrvps.dll", file);
+    for (QCheckBox* b :
+         {w->ui.百拾位选择框, w->ui.分区的发音选择框, w->ui.定时播放列表启动后播放选择框}) {
+      b->setChecked(false);
+    }
+    LoadSettings(*w);
+    const std::string shown = eol[0] == '\n' ? "LF" : eol[1] == '\n' ? "CR LF" : "CR CR LF";
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(Box(i)->text(), QString::number(i)) << shown;
+    EXPECT_EQ(w->PortSettingText, "8123") << shown;
+    EXPECT_TRUE(w->ui.百拾位选择框->isChecked()) << shown;
+    EXPECT_TRUE(w->ui.分区的发音选择框->isChecked()) << shown;
+    EXPECT_TRUE(w->ui.定时播放列表启动后播放选择框->isChecked()) << shown;
+    p.log.Clear();
+    SaveSettings(*w);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"应用成功"}) << shown;
+    EXPECT_EQ(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("端口")), "8123") << shown;
+  }
+}
+
+// Start-up finds something other than a settings file at its place: it reads as absent, and
+// the apply says it could not save.
+TEST_F(SettingsFilesTest, NamedPipeInPlaceOfTheSettingsFile) {
+  alarm(60);  // a read that waited for a writer would hang here
+  ASSERT_EQ(mkfifo(Path("catsrvps.dll").c_str(), 0644), 0);
+  for (int i = 0; i < 15; ++i) Box(i)->setText("x");
+  w->PortSettingText = "8000";
+  LoadSettings(*w);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(Box(i)->text(), "");
+  EXPECT_EQ(w->PortSettingText, "");
+  p.log.Clear();
+  SaveSettings(*w);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"保存配置失败！"});
+  alarm(0);
 }
 
 }  // namespace

@@ -18,9 +18,14 @@
 namespace vexo {
 namespace {
 
-// At most this many clients at once; a further client is accepted and closed at once, so the
-// server never runs out of file descriptors.
+// At most this many clients at once, so the server never runs out of file descriptors. A
+// further client takes the place of the one that has been idle longest: connections that
+// send nothing cannot lock the seats out.
 constexpr std::size_t kMaxClients = 1024;
+// One delivery holds at most this many bytes; what a client sends beyond it arrives as the
+// next delivery. Qt holds no more than this per client either, so a client that sends without
+// pause is slowed down by TCP instead of filling the memory.
+constexpr qint64 kMaxDeliveryBytes = 64 * 1024;
 // Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database).
 constexpr rlim_t kOtherDescriptors = 256;
 
@@ -87,17 +92,15 @@ class QtTcpServer final : public TcpServer {
   struct Client {
     QTcpSocket* socket;
     std::string address;
+    std::uint64_t last_active;  // order of the last connect or arrival; smaller is older
   };
 
   void AcceptPending() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-      if (clients_.size() >= kMaxClients) {
-        socket->abort();
-        socket->deleteLater();
-        continue;
-      }
+      if (clients_.size() >= kMaxClients) CloseLongestIdle();
+      socket->setReadBufferSize(kMaxDeliveryBytes);
       const ClientId id = next_id_++;
-      Client client{socket, AddressText(*socket)};
+      Client client{socket, AddressText(*socket), ++activity_};
       clients_.emplace(id, client);
       QObject::connect(socket, &QTcpSocket::readyRead, &context_, [this, id] { OnReadyRead(id); });
       QObject::connect(socket, &QTcpSocket::disconnected, &context_, [this, id] { Forget(id); });
@@ -111,12 +114,32 @@ class QtTcpServer final : public TcpServer {
   void OnReadyRead(ClientId id) {
     auto it = clients_.find(id);
     if (it == clients_.end()) return;
-    const QByteArray data = it->second.socket->readAll();
+    const QByteArray data = it->second.socket->read(kMaxDeliveryBytes);
     if (data.isEmpty()) return;
+    it->second.last_active = ++activity_;
     Post([this, id, address = it->second.address, bytes = data.toStdString()] {
       auto handler = on_data;
       if (handler) handler(id, address, bytes);
     });
+    // What is left is the next delivery (readyRead comes again only for new bytes).
+    if (it->second.socket->bytesAvailable() > 0) {
+      QMetaObject::invokeMethod(
+          &context_, [this, id] { OnReadyRead(id); }, Qt::QueuedConnection);
+    }
+  }
+
+  // Makes room for a new client.
+  void CloseLongestIdle() {
+    auto idlest = clients_.begin();
+    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+      if (it->second.last_active < idlest->second.last_active) idlest = it;
+    }
+    if (idlest == clients_.end()) return;
+    QTcpSocket* socket = idlest->second.socket;
+    clients_.erase(idlest);
+    socket->disconnect(&context_);
+    socket->abort();
+    socket->deleteLater();
   }
 
   void Forget(ClientId id) {
@@ -151,6 +174,7 @@ class QtTcpServer final : public TcpServer {
   QTcpServer server_;
   std::unordered_map<ClientId, Client> clients_;
   ClientId next_id_ = 1;
+  std::uint64_t activity_ = 0;
   bool accept_paused_ = false;
 };
 

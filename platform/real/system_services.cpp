@@ -4,6 +4,17 @@
 #include <cstdio>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_CHECK_LEAKS_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_CHECK_LEAKS_AT_EXIT 1
+#endif
+#endif
+#if defined(VEXO_CHECK_LEAKS_AT_EXIT)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/real/backends.h"
 
 namespace vexo {
@@ -29,6 +40,11 @@ class ProcessTerminator final : public Terminator {
  public:
   [[noreturn]] void Exit(int code) override {
     std::fflush(nullptr);
+#if defined(VEXO_CHECK_LEAKS_AT_EXIT)
+    // The immediate exit skips the sanitizer's own check at exit: look for leaks here, while
+    // everything still in use is reachable. Leaks end the process with the sanitizer's code.
+    __lsan_do_leak_check();
+#endif
     // Ends at once, also from inside nested waits; the X server drops our windows and icon.
     ::_exit(code);
   }
