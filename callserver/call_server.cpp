@@ -44,12 +44,13 @@ void AppendLogLine(MainWindow& w, const std::string& gbk_event_text) {
   // The line ends with CR LF; the box shows it as a line break.
   QString line = FromGbk(w.platform.loop->NowText() + gbk_event_text);
   line += QLatin1Char('\n');
-  // One cursor serves every line (a new one per line costs more than the insert); the box
-  // shows the whole line at once.
+  // One cursor serves every line (a new one per line costs more than the insert), and it is
+  // placed inside the edit block: a cursor moved outside one lays out its line to find its
+  // place on screen. The box lays the line out once, when the block ends.
   QTextDocument* log = w.ui.状态编辑框->document();
   if (w.log_end.isNull() || w.log_end.document() != log) w.log_end = QTextCursor(log);
-  w.log_end.movePosition(QTextCursor::End);
   w.log_end.beginEditBlock();
+  w.log_end.setPosition(log->characterCount() - 1);
   w.log_end.insertText(line);
   w.log_end.endEditBlock();
 }
