@@ -139,6 +139,45 @@ TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
   EXPECT_EQ(Cell(2, 0), "three");
 }
 
+// A client that stops reading: what the kernel no longer takes waits in Qt's buffer, and later
+// sends queue behind it, so the client still gets every byte in the order sent.
+TEST_F(CallServerTcpTest, SendsToAClientThatStopsReadingArriveWholeAndInOrder) {
+  TcpServer::ClientId id = 0;
+  auto handle = server->on_data;
+  server->on_data = [&](TcpServer::ClientId client, const std::string& address,
+                        const std::string& bytes) {
+    id = client;
+    handle(client, address, bytes);
+  };
+  QTcpSocket slow;
+  slow.setReadBufferSize(64);  // Qt stops reading from the kernel once it holds 64 bytes
+  slow.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+  ASSERT_TRUE(PumpUntil([&] { return slow.state() == QAbstractSocket::ConnectedState; }));
+  slow.write("hello");
+  ASSERT_TRUE(PumpUntil([&] { return id != 0 && slow.bytesAvailable() >= 16; }));
+
+  // 64 chunks of 256 KiB, each of its own letters, far beyond what loopback buffers hold;
+  // events are processed between them, so Qt's buffer drains and fills again meanwhile.
+  EXPECT_EQ(slow.readAll().toStdString(), reply);
+  std::string expected;
+  for (int i = 0; i < 64; ++i) {
+    std::string chunk(256 * 1024, static_cast<char>('a' + i % 26));
+    chunk[0] = static_cast<char>('A' + i % 26);
+    server->Send(id, chunk);
+    expected += chunk;
+    QCoreApplication::processEvents();
+  }
+  std::string received;
+  slow.setReadBufferSize(0);
+  QObject::connect(&slow, &QTcpSocket::readyRead,
+                   [&] { received += slow.readAll().toStdString(); });
+  received += slow.readAll().toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return received.size() >= expected.size(); }, 30000))
+      << received.size();
+  EXPECT_TRUE(received == expected) << "bytes out of order or lost";
+  EXPECT_EQ(Cell(0, 0), "hello");
+}
+
 TEST_F(CallServerTcpTest, ClientThatLeavesDuringItsAnnouncementIsForgottenWithoutHarm) {
   Client c1(port);
   Client c2(port);
