@@ -2,6 +2,10 @@
 // whole window, clients as QTcpSocket in the same thread. Nothing sleeps: the test pumps
 // events until what it waits for has happened, with a deadline.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -139,9 +145,10 @@ TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
   EXPECT_EQ(Cell(2, 0), "three");
 }
 
-// A client that stops reading: what the kernel no longer takes waits in Qt's buffer, and later
-// sends queue behind it, so the client still gets every byte in the order sent.
-TEST_F(CallServerTcpTest, SendsToAClientThatStopsReadingArriveWholeAndInOrder) {
+// A client that reads slowly: what the kernel does not take waits in Qt's buffer, and a send
+// made while bytes wait there queues behind them, also when the kernel has room again by then
+// (the client read some, and no event has been processed since).
+TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
   TcpServer::ClientId id = 0;
   auto handle = server->on_data;
   server->on_data = [&](TcpServer::ClientId client, const std::string& address,
@@ -149,32 +156,48 @@ TEST_F(CallServerTcpTest, SendsToAClientThatStopsReadingArriveWholeAndInOrder) {
     id = client;
     handle(client, address, bytes);
   };
-  QTcpSocket slow;
-  slow.setReadBufferSize(64);  // Qt stops reading from the kernel once it holds 64 bytes
-  slow.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-  ASSERT_TRUE(PumpUntil([&] { return slow.state() == QAbstractSocket::ConnectedState; }));
-  slow.write("hello");
-  ASSERT_TRUE(PumpUntil([&] { return id != 0 && slow.bytesAvailable() >= 16; }));
-
-  // 64 chunks of 256 KiB, each of its own letters, far beyond what loopback buffers hold;
-  // events are processed between them, so Qt's buffer drains and fills again meanwhile.
-  EXPECT_EQ(slow.readAll().toStdString(), reply);
-  std::string expected;
-  for (int i = 0; i < 64; ++i) {
-    std::string chunk(256 * 1024, static_cast<char>('a' + i % 26));
-    chunk[0] = static_cast<char>('A' + i % 26);
-    server->Send(id, chunk);
-    expected += chunk;
-    QCoreApplication::processEvents();
-  }
+  // A plain socket, read only when the test says so.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   std::string received;
-  slow.setReadBufferSize(0);
-  QObject::connect(&slow, &QTcpSocket::readyRead,
-                   [&] { received += slow.readAll().toStdString(); });
-  received += slow.readAll().toStdString();
-  ASSERT_TRUE(PumpUntil([&] { return received.size() >= expected.size(); }, 30000))
+  const auto read_some = [&](std::size_t at_most) {
+    char buffer[65536];
+    const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, at_most), MSG_DONTWAIT);
+    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+  };
+  ASSERT_EQ(::send(fd, "hello", 5, 0), 5);
+  ASSERT_TRUE(PumpUntil([&] {
+    read_some(16 - received.size());
+    return received.size() == 16;
+  }));
+  EXPECT_EQ(received, reply);
+  received.clear();
+
+  // Far more than loopback buffers hold: most of it waits in Qt's buffer.
+  std::string first(32 << 20, 'a');
+  for (std::size_t i = 0; i < first.size(); i += 4096) first[i] = static_cast<char>('A' + i % 26);
+  server->Send(id, first);
+  // The client takes 4 MiB without the server processing any event.
+  while (received.size() < (4u << 20)) {
+    pollfd readable{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 10000), 1);
+    read_some((4u << 20) - received.size());
+  }
+  const std::string second = "the next reply";
+  server->Send(id, second);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        read_some(SIZE_MAX);
+        return received.size() >= first.size() + second.size();
+      },
+      30000))
       << received.size();
-  EXPECT_TRUE(received == expected) << "bytes out of order or lost";
+  close(fd);
+  EXPECT_TRUE(received == first + second) << "bytes out of order or lost";
   EXPECT_EQ(Cell(0, 0), "hello");
 }
 
