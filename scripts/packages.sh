@@ -5,6 +5,8 @@ RUN_PACKAGES="xdg-utils fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei espea
   libasound2-plugins sqlite3"
 TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbus dbus-x11
   pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi"
+# bench/ only: the callgrind count of the reply path.
+BENCH_PACKAGES="valgrind python3"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
 install_missing() {
