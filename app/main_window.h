@@ -3,6 +3,7 @@
 // generated form holds the visual controls under their own names; the non-visual controls and
 // the shared values are members here. Handlers are plain functions taking the window.
 #include <QMenu>
+#include <QTextCursor>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,9 @@ class MainWindow : public QWidget {
   int32_t LockOutCountdown = 0;
   int32_t ListColumnCount = 0;
   std::string WebTimeAddress;  // GBK; set by LoadSettings
+
+  // Kept at the end of 状态编辑框, where every log line goes.
+  QTextCursor log_end;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -32,6 +32,7 @@ long ResidentKb() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  vexo::ChooseRealEventDispatcher();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   vexo::InstallFonts();

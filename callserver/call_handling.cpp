@@ -120,7 +120,7 @@ void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::s
   item->setText(0, CellText(seat_code));
   item->setText(1, CellText(ip));
   item->setText(2, CellText(request));
-  item->setText(3, CellText(DateTimeText(w.platform.loop->Now())));
+  item->setText(3, CellText(w.platform.loop->NowText()));
   list->addTopLevelItem(item);
   const int row = list->topLevelItemCount() - 1;
 

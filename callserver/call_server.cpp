@@ -2,11 +2,11 @@
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <climits>
 #include <cmath>
 
 #include "app/main_window.h"
-#include "common/datetime.h"
 #include "common/gbk.h"
 #include "common/text_number.h"
 #include "common/widget_text.h"
@@ -42,11 +42,17 @@ int PortFromSettingText(const std::string& text) {
 
 void AppendLogLine(MainWindow& w, const std::string& gbk_event_text) {
   // The line ends with CR LF; the box shows it as a line break.
-  QString line = FromGbk(DateTimeText(w.platform.loop->Now()) + gbk_event_text);
+  QString line = FromGbk(w.platform.loop->NowText() + gbk_event_text);
   line += QLatin1Char('\n');
-  QTextCursor cursor(w.ui.状态编辑框->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(line);
+  // One cursor serves every line (a new one per line costs more than the insert), and it is
+  // placed inside the edit block: a cursor moved outside one lays out its line to find its
+  // place on screen. The box lays the line out once, when the block ends.
+  QTextDocument* log = w.ui.状态编辑框->document();
+  if (w.log_end.isNull() || w.log_end.document() != log) w.log_end = QTextCursor(log);
+  w.log_end.beginEditBlock();
+  w.log_end.setPosition(log->characterCount() - 1);
+  w.log_end.insertText(line);
+  w.log_end.endEditBlock();
 }
 
 void StartCallServer(MainWindow& w) {

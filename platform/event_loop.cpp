@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "common/datetime.h"
+
 namespace vexo {
 namespace {
 EventLoop* current_loop = nullptr;
@@ -13,5 +15,7 @@ EventLoop& CurrentEventLoop() {
 }
 
 void SetCurrentEventLoop(EventLoop* loop) { current_loop = loop; }
+
+std::string EventLoop::NowText() { return DateTimeText(Now()); }
 
 }  // namespace vexo

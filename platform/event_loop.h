@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace vexo {
 
@@ -30,6 +31,8 @@ class EventLoop {
   // The local date-time, and setting the system clock to a local date-time.
   virtual QDateTime Now() = 0;
   virtual bool SetNow(const QDateTime& local) = 0;
+  // The local date-time read now, as date-time text (common/datetime.h).
+  virtual std::string NowText();
 };
 
 // The loop that WaitMicroseconds and the posted handlers use.

@@ -35,5 +35,9 @@ struct Platform {
 
 // The real backends: Qt's loop, SDL audio, MPRIS, ALSA, X11, Qt widgets and network.
 std::unique_ptr<Platform> MakeRealPlatform();
+// Before the application object is made: the real loop runs on Qt's own event dispatcher
+// rather than glib's, which costs less per event (every call posts one). A QT_NO_GLIB that
+// the environment already sets is left as it is.
+void ChooseRealEventDispatcher();
 
 }  // namespace vexo

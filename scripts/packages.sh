@@ -7,6 +7,8 @@ TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbu
   pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi libfaketime"
 # An https web time address is checked against these.
 RUN_PACKAGES="$RUN_PACKAGES ca-certificates"
+# bench/ only: the callgrind count of the reply path.
+BENCH_PACKAGES="valgrind python3"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
 install_missing() {

@@ -2,6 +2,10 @@
 // whole window, clients as QTcpSocket in the same thread. Nothing sleeps: the test pumps
 // events until what it waits for has happened, with a deadline.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -137,6 +143,62 @@ TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
   EXPECT_EQ(Cell(0, 0), "one");
   EXPECT_EQ(Cell(1, 0), "two");
   EXPECT_EQ(Cell(2, 0), "three");
+}
+
+// A client that reads slowly: what the kernel does not take waits in Qt's buffer, and a send
+// made while bytes wait there queues behind them, also when the kernel has room again by then
+// (the client read some, and no event has been processed since).
+TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
+  TcpServer::ClientId id = 0;
+  auto handle = server->on_data;
+  server->on_data = [&](TcpServer::ClientId client, const std::string& address,
+                        const std::string& bytes) {
+    id = client;
+    handle(client, address, bytes);
+  };
+  // A plain socket, read only when the test says so.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  std::string received;
+  const auto read_some = [&](std::size_t at_most) {
+    char buffer[65536];
+    const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, at_most), MSG_DONTWAIT);
+    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+  };
+  ASSERT_EQ(::send(fd, "hello", 5, 0), 5);
+  ASSERT_TRUE(PumpUntil([&] {
+    read_some(16 - received.size());
+    return received.size() == 16;
+  }));
+  EXPECT_EQ(received, reply);
+  received.clear();
+
+  // Far more than loopback buffers hold: most of it waits in Qt's buffer.
+  std::string first(32 << 20, 'a');
+  for (std::size_t i = 0; i < first.size(); i += 4096) first[i] = static_cast<char>('A' + i % 26);
+  server->Send(id, first);
+  // The client takes 4 MiB without the server processing any event.
+  while (received.size() < (4u << 20)) {
+    pollfd readable{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 10000), 1);
+    read_some((4u << 20) - received.size());
+  }
+  const std::string second = "the next reply";
+  server->Send(id, second);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        read_some(SIZE_MAX);
+        return received.size() >= first.size() + second.size();
+      },
+      30000))
+      << received.size();
+  close(fd);
+  EXPECT_TRUE(received == first + second) << "bytes out of order or lost";
+  EXPECT_EQ(Cell(0, 0), "hello");
 }
 
 TEST_F(CallServerTcpTest, ClientThatLeavesDuringItsAnnouncementIsForgottenWithoutHarm) {

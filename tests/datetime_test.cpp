@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "common/datetime.h"
+#include "platform/real/backends.h"
 
 namespace vexo {
 namespace {
@@ -40,6 +44,32 @@ TEST(DateTimeTextTest, SecondsBetweenCountsAcrossDaysMonthsAndYears) {
       {"2024-02-28 12:00:00", "2024-03-01 12:00:00", 2 * 86400},
   };
   for (const auto& c : cases) EXPECT_EQ(SecondsBetween(c.from, c.to), c.seconds) << c.from;
+}
+
+// The real loop keeps the text of the current second: it still reads the local time of the
+// clock, not UTC, and follows the clock from second to second.
+TEST(DateTimeTextTest, RealLoopTextIsTheLocalTimeOfTheClock) {
+  const char* saved = std::getenv("TZ");
+  const std::string saved_tz = saved ? saved : "";
+  setenv("TZ", "CST-8", 1);  // eight hours east of UTC, without any zone file
+  tzset();
+  auto loop = MakeQtEventLoop();
+  for (int i = 0; i < 3; ++i) {
+    const std::string before = DateTimeText(QDateTime::currentDateTime());
+    const std::string text = loop->NowText();
+    const std::string after = DateTimeText(QDateTime::currentDateTime());
+    EXPECT_TRUE(text == before || text == after) << before << " " << text << " " << after;
+    if (i < 2) {
+      const std::string first = loop->NowText();
+      while (loop->NowText() == first) loop->Wait(50000);  // into the next second
+    }
+  }
+  if (saved) {
+    setenv("TZ", saved_tz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <QTimer>
 #include <chrono>
 #include <ctime>
+#include <optional>
+#include <string>
 
+#include "common/datetime.h"
 #include "platform/real/backends.h"
 
 namespace vexo {
@@ -69,14 +72,37 @@ class QtEventLoop final : public EventLoop {
 
   QDateTime Now() override { return QDateTime::currentDateTime(); }
 
+  // Every call is stamped twice (list and log); the local time look-up behind a QDateTime
+  // (time zone rules, a check of /etc/localtime) is done once per second of the system clock.
+  // Each reading still reads the clock, so a second's rollover shows between two readings, and a
+  // clock that is set shows at once.
+  std::string NowText() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    if (!text_second_ || *text_second_ != ts.tv_sec) {
+      text_ = DateTimeText(QDateTime::fromSecsSinceEpoch(ts.tv_sec));
+      text_second_ = ts.tv_sec;
+    }
+    return text_;
+  }
+
   bool SetNow(const QDateTime& local) override {
     const timespec ts{static_cast<time_t>(local.toSecsSinceEpoch()), 0};
     return clock_settime(CLOCK_REALTIME, &ts) == 0;
   }
+
+ private:
+  std::optional<time_t> text_second_;
+  std::string text_;
 };
 
 }  // namespace
 
 std::unique_ptr<EventLoop> MakeQtEventLoop() { return std::make_unique<QtEventLoop>(); }
+
+void ChooseRealEventDispatcher() {
+  // Read by Qt when it makes the dispatcher of the main thread (and of later threads).
+  if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+}
 
 }  // namespace vexo

@@ -5,6 +5,7 @@
 // and the address and queue the handler as a window event; the next message of the same client,
 // or of any other, is then handled inside the first one's wait.
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <QHostAddress>
 #include <QObject>
@@ -81,7 +82,22 @@ class QtTcpServer final : public TcpServer {
     auto it = clients_.find(client);
     if (it == clients_.end()) return;
     QTcpSocket* socket = it->second.socket;
-    socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    // Straight to the kernel while nothing of this client waits in Qt's buffer (the usual case:
+    // a reply fits the socket's send buffer), which saves the buffer and its write notifier.
+    // What the kernel does not take, and everything while Qt still holds bytes, goes through
+    // Qt, so the bytes keep their order; Qt also deals with a client that has gone.
+    if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+      const ssize_t sent = ::send(static_cast<int>(socket->socketDescriptor()), data, size,
+                                  MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent > 0) {
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+      }
+    }
+    if (size == 0) return;
+    socket->write(data, static_cast<qint64>(size));
     // Out now, not at the next pass of the event loop (which may be a long wait away).
     socket->flush();
   }
