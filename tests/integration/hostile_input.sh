@@ -10,10 +10,11 @@
 # Args: path of vexo, source dir, build dir.
 set -u
 VEXO=$1
+SRC=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_x11.sh"
 PY=/usr/bin/python3
-for tool in Xvfb openbox wmctrl xdotool xwininfo; do
+for tool in Xvfb openbox wmctrl xdotool xwininfo sqlite3; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
@@ -41,6 +42,8 @@ run_with_settings() {
   local run=$WORK/run-$2
   mkdir -p "$run"
   cp "$VEXO" "$run/vexo"
+  # Its database, so that start-up shows no "数据错误!!!" box, which would keep the splash up.
+  sqlite3 "$run/vexo.mdb" <"$SRC/database/schema.sql" || fail "cannot make vexo.mdb"
   (cd "$run" && $1 catsrvps.dll) || fail "cannot make the settings file ($2)"
   (cd "$run" && exec ./vexo >"$run/vexo.log" 2>&1) &
   VEXO_PID=$!
