@@ -1,10 +1,12 @@
 # The Debian packages the project needs, by purpose. Sourced by the other scripts.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   libsdl2-mixer-dev libasound2-dev libx11-dev libcurl4-openssl-dev libsqlite3-dev"
-RUN_PACKAGES="xdg-utils fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei espeak-ng sox qt6-translations-l10n
+RUN_PACKAGES="xdg-utils fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei espeak-ng sox
   libasound2-plugins sqlite3"
 TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbus dbus-x11
   pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi"
+# Qt's own texts (message box buttons, file dialogs) in Chinese.
+RUN_PACKAGES="$RUN_PACKAGES qt6-translations-l10n"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
 install_missing() {
