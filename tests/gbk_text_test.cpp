@@ -1,12 +1,13 @@
 // GBK texts between the logic, the widgets, the settings file and the file system: nothing a
 // user or a client can put there may change or go missing on the way.
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "app/settings.h"
@@ -49,14 +50,14 @@ TEST(GbkText, CharactersAndTheirBytes) {
   const Case cases[] = {
       {"服务员", "\xB7\xFE\xCE\xF1\xD4\xB1"},
       {"A050 ", "A050 "},
-      {"€", "\x80"},                                  // GBK's own one-byte euro sign
-      {"\uE000", "\xAA\xA1"},                         // first user-defined code
-      {"\uE4C5", "\xFE\xFE"},                         // last code of the F8A1-FEFE area
-      {"Björk", "Bj\x81\x30\x8B\x32rk"},              // outside GBK: four-byte sequences
-      {"ñ ß", "\x81\x30\x8A\x39 \x81\x30\x89\x38"},   //
-      {"한", "\x83\x36\x84\x33"},                     //
+      {"€", "\x80"},                                         // GBK's own one-byte euro sign
+      {"\uE000", "\xAA\xA1"},                                // first user-defined code
+      {"\uE4C5", "\xFE\xFE"},                                // last code of the F8A1-FEFE area
+      {"Björk", "Bj\x81\x30\x8B\x32rk"},                     // outside GBK: four-byte sequences
+      {"ñ ß", "\x81\x30\x8A\x39 \x81\x30\x89\x38"},          //
+      {"한", "\x83\x36\x84\x33"},                            //
       {"a\u00A0b", std::string("a\x81\x30\x84\x32") + "b"},  // no-break space
-      {"\U0001D11E", "\x94\x32\xBE\x34"},             // beyond the basic plane
+      {"\U0001D11E", "\x94\x32\xBE\x34"},                    // beyond the basic plane
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -71,12 +72,12 @@ TEST(GbkText, CharactersAndTheirBytes) {
 TEST(GbkText, BytesThatAreNoTextBecomeReplacementCharacters) {
   using namespace std::string_literals;
   const std::pair<std::string, std::string> cases[] = {
-      {"\xFF", "\uFFFD"},
-      {"A\x81", "A\uFFFD"},        // a lead byte at the end
-      {"\x81 B", "\uFFFD B"},      // a lead byte before a byte that cannot follow it
-      {"\x81\x30", "\uFFFD0"},     // a four-byte sequence cut short
-      {"a\0b"s, "a\0b"s},          // a zero byte stays a character
-      {"\xA2\xE3", "€"},           // GB18030's euro sign reads as the euro sign
+      {"\xFF", "\uFFFD"},       // a byte that no sequence starts with
+      {"A\x81", "A\uFFFD"},     // a lead byte at the end
+      {"\x81 B", "\uFFFD B"},   // a lead byte before a byte that cannot follow it
+      {"\x81\x30", "\uFFFD0"},  // a four-byte sequence cut short
+      {"a\0b"s, "a\0b"s},       // a zero byte stays a character
+      {"\xA2\xE3", "€"},        // GB18030's euro sign reads as the euro sign
   };
   for (const auto& [gbk, utf8] : cases) {
     SCOPED_TRACE(utf8);

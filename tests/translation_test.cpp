@@ -1,13 +1,14 @@
 // Qt's standard texts in Chinese: the message box's button and the file and folder dialogs.
+#include "app/translation.h"
+
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
-
-#include "app/translation.h"
 
 namespace vexo {
 namespace {

@@ -76,8 +76,8 @@ class SdlMediaPlayer final : public MediaPlayer {
     }
     if (!device_open_ && !told_no_device_) {
       std::fprintf(stderr,
-                   "vexo: no sound device could be opened (%s); nothing is heard until one "
-                   "can be, which each clip tries again.\n",
+                   "vexo: no sound device could be opened (%s); clips stay silent, and each "
+                   "clip tries again.\n",
                    SDL_GetError());
       told_no_device_ = true;
     }
