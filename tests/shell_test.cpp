@@ -200,7 +200,7 @@ TEST(SplashTest, WithoutANotificationAreaTheWindowIsShownAndCloseMinimises) {
     if (!tray_host) {
       const QPoint centre = w->screen()->availableGeometry().center();
       EXPECT_LE((w->frameGeometry().center() - centre).manhattanLength(), 2);
-      EXPECT_EQ(StatusPart(*w, 1).empty(), false) << "the creation sequence ran first";
+      EXPECT_FALSE(StatusPart(*w, 1).empty()) << "the creation sequence did not run";
     }
     EXPECT_FALSE(w->close());
     ASSERT_FALSE(w.isNull());
