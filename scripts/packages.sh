@@ -7,6 +7,8 @@ TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbu
   pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi"
 # Qt's own texts (message box buttons, file dialogs) in Chinese.
 RUN_PACKAGES="$RUN_PACKAGES qt6-translations-l10n"
+# Tests that read the program's windows through the accessibility bus.
+TEST_PACKAGES="$TEST_PACKAGES at-spi2-core python3-pyatspi"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
 install_missing() {

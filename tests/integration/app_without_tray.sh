@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # The built program under Xvfb with a window manager but no tray host (a desktop without a
 # notification area): after the splash the main window is shown, centred; a message without a
-# title of its own shows no program name in its title; a close request minimises the window
-# and the program runs on; the button 退出 ends it with exit code 0.
+# title of its own shows no program name in its title, and its button reads 确定 (read through
+# the accessibility bus of a private D-Bus session, where one can be had); a close request
+# minimises the window and the program runs on; the button 退出 ends it with exit code 0.
 set -u
 VEXO=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
+ATSPI_LAUNCHER=/usr/libexec/at-spi-bus-launcher
+SYSTEM_PYTHON=/usr/bin/python3
+if [ -z "${VEXO_PRIVATE_SESSION:-}" ] && command -v dbus-run-session >/dev/null &&
+  [ -x "$ATSPI_LAUNCHER" ] && "$SYSTEM_PYTHON" -c "import pyatspi" 2>/dev/null; then
+  VEXO_PRIVATE_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 source "$HERE/lib_x11.sh"
 for tool in Xvfb openbox xdotool wmctrl xwininfo xprop; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
@@ -13,8 +20,10 @@ done
 
 WORK=$(mktemp -d)
 VEXO_PID=
+ATSPI_PID=
 cleanup() {
   [ -n "$VEXO_PID" ] && kill "$VEXO_PID" 2>/dev/null
+  [ -n "$ATSPI_PID" ] && kill "$ATSPI_PID" 2>/dev/null && wait "$ATSPI_PID" 2>/dev/null
   stop_x11
   rm -rf "$WORK"
 }
@@ -24,7 +33,15 @@ start_x11
 cp "$VEXO" "$WORK/vexo"
 cd "$WORK"
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-unset DBUS_SESSION_BUS_ADDRESS
+if [ -n "${VEXO_PRIVATE_SESSION:-}" ]; then
+  "$ATSPI_LAUNCHER" --launch-immediately >/dev/null 2>&1 &
+  ATSPI_PID=$!
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  sleep 0.5
+else
+  echo "no accessibility bus here: the message's button text is not read"
+  unset DBUS_SESSION_BUS_ADDRESS
+fi
 ./vexo >"$WORK/vexo.log" 2>&1 &
 VEXO_PID=$!
 
@@ -55,11 +72,20 @@ case "$title" in
   *'= " "') ;;
   *) fail "the message's title is not empty: $title" ;;
 esac
-xdotool key --window "$box" Return
+if [ -n "$ATSPI_PID" ]; then
+  windows=$(timeout 30 "$SYSTEM_PYTHON" "$HERE/atspi_windows.py" 2>/dev/null)
+  echo "$windows" | grep -q "^alert"$'\t'" "$'\t'"确定\$" ||
+    fail "no message with an empty title and the button 确定 among: $windows"
+fi
+# Return presses 确定, the message's default button.
+xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
+closed=
 for i in $(seq 1 100); do
-  xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || break
+  xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || { closed=1; break; }
   sleep 0.05
 done
+[ -n "$closed" ] || fail "the message did not close on Return"
 
 # A close request (the window manager's close) minimises the window; the program runs on.
 wmctrl -c "Orvane.语音主服务器"
