@@ -39,6 +39,9 @@ MainWindow* OnSplashWindowCreated(SplashWindow* splash, Platform& platform) {
   WaitMicroseconds(2000000);
   auto* w = new MainWindow(platform);
   OnMainWindowCreated(*w);
+  // A desktop without a notification area could never show the hidden window: there it is
+  // shown at once instead.
+  if (!platform.tray->Available()) ShowMainWindow(*w);
   delete splash;
   return w;
 }
@@ -54,7 +57,12 @@ void OnMainWindowCreated(MainWindow& w) {
 }
 
 bool OnMainWindowCloseQuery(MainWindow& w) {
-  w.hide();
+  // Without a notification area a hidden window could not be shown again: it is minimised.
+  if (w.platform.tray->Available()) {
+    w.hide();
+  } else {
+    w.showMinimized();
+  }
   return false;
 }
 

@@ -20,9 +20,11 @@ class SplashWindow : public QWidget {
 // Loads the splash as the first window and runs the message loop; returns the exit code.
 int ProgramEntry(Platform& platform);
 // Shows the splash for 2 s, loads MainWindow, destroys the splash. Returns the new window.
+// On a desktop without a notification area MainWindow is then shown, centred.
 MainWindow* OnSplashWindowCreated(SplashWindow* splash, Platform& platform);
 void OnMainWindowCreated(MainWindow& w);
-// Hides the window; answers false, which refuses the close.
+// Hides the window (minimises it on a desktop without a notification area); answers false,
+// which refuses the close.
 bool OnMainWindowCloseQuery(MainWindow& w);
 // Removes the tray icon, destroys MainWindow and ends the program with exit code 0.
 [[noreturn]] void ExitProgram(MainWindow& w);

@@ -3,6 +3,7 @@
 
 #include "app/fonts.h"
 #include "app/lifetime.h"
+#include "app/translation.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Q_INIT_RESOURCE(vexo);  // the pictures live in the static core library
   vexo::InstallFonts();
+  vexo::InstallChineseTranslation();
   auto platform = vexo::MakeRealPlatform();
   vexo::SetCurrentEventLoop(platform->loop);
   return vexo::ProgramEntry(*platform);

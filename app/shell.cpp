@@ -25,6 +25,11 @@ AboutWindow::AboutWindow() {
   grey.setColor(QPalette::Window, QColor(236, 236, 236));
   setPalette(grey);
   setAutoFillBackground(true);
+  // 新宋体 with a 12-pixel character height, as a pixel size (a point size would follow the
+  // screen's resolution).
+  QFont button_font(QStringLiteral("新宋体"));
+  button_font.setPixelSize(12);
+  ui.确定->setFont(button_font);
   QObject::connect(ui.确定, &QPushButton::clicked, this, [this] { CloseAboutWindow(*this); });
 }
 

@@ -134,17 +134,20 @@ void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::s
 
   SetText(w.ui.编辑框1, seat_code);
   // Each keyword the request names is announced in turn. Every wait below lets other calls
-  // run nested; this call keeps its own seat code and request.
+  // run nested; this call keeps its own seat code and request, and hands its seat code to the
+  // seat speech again right before each speech, since a nested call writes 编辑框1 too.
   for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
     if (request.find(KeywordGbk(k)) == std::string::npos) continue;
     QLineEdit* closing_clip = w.ui.*kKeywords[k].closing_clip_box;
     if (seat_code.size() == 4) {
       MusicPauseChord(w);
       if (kKeywords[k].extra_wait) WaitMicroseconds(400000);
+      SetText(w.ui.编辑框1, seat_code);
       SpeakFourCharSeat(w);
       PlayClosingClip(w, closing_clip);
     } else if (seat_code.size() == 3) {
       MusicPauseChord(w);
+      SetText(w.ui.编辑框1, seat_code);
       SpeakThreeCharSeat(w);
       PlayClosingClip(w, closing_clip);
     }

@@ -3,9 +3,22 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace vexo {
 namespace {
+
+// The conversions go through GB18030, which reads and writes every GBK sequence as GBK does,
+// and also takes the codes that GBK converters reject (the user-defined areas become
+// private-use characters and back) and every other character (as a four-byte sequence), so
+// that no text changes or goes missing between the logic, the widgets and the file system.
+//
+// One GBK byte lies outside GB18030: the single byte 0x80, the euro sign of the GBK code
+// page. It keeps that meaning both ways, so files and clients that use it read as before and
+// the euro sign is written as GBK writes it. (GB18030's own euro sign, A2E3, reads as the euro
+// sign too, and is written back as 0x80.)
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr char kEuroGbk = '\x80';
 
 // One converter per direction, opened once: conversions run for every widget text and every
 // call, and everything runs on the window thread.
@@ -18,13 +31,16 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // An input sequence it cannot convert is replaced (by `replacement` in the target code) and
-  // skipped one byte at a time, so no input is ever dropped silently whole.
-  std::string Convert(const std::string& in, const std::string& replacement) {
-    if (!Ok()) return in;
+  // Appends `in` converted to `out`. A sequence it cannot convert is handed to `on_bad`,
+  // which appends its replacement and tells how many bytes it takes; so no input is ever
+  // dropped silently whole.
+  template <typename OnBad>
+  void Convert(std::string_view in, std::string& out, OnBad on_bad) {
+    if (!Ok()) {
+      out.append(in);
+      return;
+    }
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    std::string out;
-    out.reserve(in.size() * 2 + 4);
     char* src = const_cast<char*>(in.data());
     std::size_t src_left = in.size();
     char buffer[1024];
@@ -36,11 +52,10 @@ class Converter {
       if (rc != static_cast<std::size_t>(-1)) break;
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: an unconvertible or truncated sequence.
-      out += replacement;
-      ++src;
-      --src_left;
+      const std::size_t taken = on_bad(std::string_view(src, src_left), out);
+      src += taken;
+      src_left -= taken;
     }
-    return out;
   }
 
  private:
@@ -59,14 +74,33 @@ std::string Gbk(const char* utf8_literal) { return Utf8ToGbk(utf8_literal); }
 QString FromGbk(const std::string& gbk) { return QString::fromStdString(GbkToUtf8(gbk)); }
 
 std::string GbkToUtf8(const std::string& gbk) {
-  static Converter converter("UTF-8", "GBK");
-  return converter.Convert(gbk, "\xEF\xBF\xBD");
+  static Converter converter("UTF-8", "GB18030");
+  std::string out;
+  out.reserve(gbk.size() * 2 + 4);
+  converter.Convert(gbk, out, [](std::string_view bad, std::string& o) -> std::size_t {
+    o += bad.front() == kEuroGbk ? kEuroUtf8 : std::string_view("\xEF\xBF\xBD");
+    return 1;
+  });
+  return out;
 }
 
 std::string Utf8ToGbk(const std::string& utf8) {
-  // A character that GBK lacks becomes "?" (or a close transliteration).
-  static Converter converter("GBK//TRANSLIT", "UTF-8");
-  return converter.Convert(utf8, "?");
+  static Converter converter("GB18030", "UTF-8");
+  std::string out;
+  out.reserve(utf8.size() + 4);
+  // Invalid UTF-8 (it does not come from Qt or our sources) becomes "?", a byte at a time.
+  const auto on_bad = [](std::string_view, std::string& o) -> std::size_t {
+    o += '?';
+    return 1;
+  };
+  std::string_view rest(utf8);
+  for (std::size_t euro; (euro = rest.find(kEuroUtf8)) != std::string_view::npos;) {
+    converter.Convert(rest.substr(0, euro), out, on_bad);
+    out += kEuroGbk;
+    rest.remove_prefix(euro + kEuroUtf8.size());
+  }
+  converter.Convert(rest, out, on_bad);
+  return out;
 }
 
 }  // namespace vexo

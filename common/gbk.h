@@ -1,5 +1,9 @@
 #pragma once
-// The system's texts are GBK bytes; widgets speak QString. Conversion happens only here.
+// The system's texts are GBK bytes; widgets speak QString. Conversion happens only here, and
+// goes through GB18030, GBK's superset: every GBK text converts as GBK does, the codes that
+// GBK converters reject (user-defined areas, unassigned codes) come back byte for byte, and a
+// character outside GBK (a file name's "ö", "한" or no-break space) is kept as GB18030's
+// four-byte sequence, so a text survives every trip between the logic and the widgets.
 #include <QString>
 #include <string>
 
@@ -8,9 +12,9 @@ namespace vexo {
 std::string ToGbk(const QString& text);
 // Invalid or incomplete sequences become U+FFFD; a zero byte stays a U+0000 character.
 QString FromGbk(const std::string& gbk);
-// GBK bytes as the file system's UTF-8 bytes, and back.
 // A UTF-8 literal of the source code as the GBK bytes the logic works with: Gbk("服务员").
 std::string Gbk(const char* utf8_literal);
+// GBK bytes as the file system's UTF-8 bytes, and back.
 std::string GbkToUtf8(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
 

@@ -15,6 +15,8 @@ class TrayIcon {
   virtual void Set(const QIcon& icon, const QString& tip) = 0;
   virtual void Remove() = 0;
   virtual bool Visible() const = 0;
+  // Whether the desktop has a notification area to show the icon in (some have none).
+  virtual bool Available() const = 0;
   virtual void PopUp(QMenu& menu) = 0;
   std::function<void(int)> on_event;
 };

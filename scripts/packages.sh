@@ -9,6 +9,10 @@ TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbu
 RUN_PACKAGES="$RUN_PACKAGES ca-certificates"
 # bench/ only: the callgrind count of the reply path.
 BENCH_PACKAGES="valgrind python3"
+# Qt's own texts (message box buttons, file dialogs) in Chinese.
+RUN_PACKAGES="$RUN_PACKAGES qt6-translations-l10n"
+# Tests that read the program's windows through the accessibility bus.
+TEST_PACKAGES="$TEST_PACKAGES at-spi2-core python3-pyatspi"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
 install_missing() {

@@ -414,6 +414,51 @@ TEST_F(CallTest, AboveSixtyFourNestedCallsACallIsNotSpoken) {
   EXPECT_EQ(p.log.Count("chord"), 2u);
 }
 
+TEST_F(CallTest, LaterAnnouncementOfACallSpeaksItsOwnSeatAfterANestedCall) {
+  // With the hundreds and tens words on, A050 is "A 5 十". A three-character call nested in the
+  // first announcement writes B12 into 编辑框1; the outer call's second announcement must still
+  // speak A050 (read as four characters, B12 would be "B 1 百 2 十").
+  w->ui.百拾位选择框->setChecked(true);
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "网管买东西"));
+  ConnectAt(3.0, 2, kClient2);
+  SendAt(5.0, 2, Call("B12", "服务员"));
+  loop.RunUntil(60);
+  EXPECT_EQ(Steps(), Gbks({
+                         "1.0 send 1 :服务器已经响应!",
+                         "1.0 chord",
+                         "1.0 open lead.wav",
+                         "2.0 open first.wav",
+                         "4.6 open sound/真人语音/A.wav",
+                         // the nested call, with its three-character speech
+                         "5.0 send 2 :服务器已经响应!",
+                         "5.0 chord",
+                         "5.0 open lead.wav",
+                         "6.0 open first.wav",
+                         "8.6 open sound/真人语音/B.wav",
+                         "9.2 open sound/真人语音/1.wav",
+                         "9.8 open sound/真人语音/十.wav",
+                         "10.4 open sound/真人语音/2.wav",
+                         "11.0 open waiter.wav",
+                         "14.0 chord",
+                         // the rest of the outer call's 网管 announcement
+                         "14.0 open sound/真人语音/5.wav",
+                         "14.6 open sound/真人语音/十.wav",
+                         "15.2 open admin.wav",
+                         "18.2 chord",
+                         // its 买东西 announcement: A050 again
+                         "18.2 chord",
+                         "18.2 open lead.wav",
+                         "19.2 open first.wav",
+                         "21.8 open sound/真人语音/A.wav",
+                         "22.4 open sound/真人语音/5.wav",
+                         "23.0 open sound/真人语音/十.wav",
+                         "23.6 open buy.wav",
+                         "26.6 chord",
+                     }));
+  EXPECT_EQ(Text(w->ui.编辑框1), "A050");
+}
+
 TEST_F(CallTest, SecondMessageOfTheSameClientDuringItsAnnouncementIsGated) {
   SetText(w->ui.呼叫相隔时间编辑框, "5");
   ConnectAt(0.5, 1, kClient1);

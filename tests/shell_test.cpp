@@ -2,10 +2,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <cstdlib>
 
 #include "app/lifetime.h"
 #include "app/shell.h"
@@ -17,6 +19,26 @@ namespace vexo {
 namespace {
 
 class ShellTest : public WindowTest {};
+
+// The banner picture is drawn from the top left of its panel, which reaches beyond the about
+// box on three sides: the outline of its lettering (dark brown) must lie in the part shown.
+void ExpectBannerLetteringInsideTheVisiblePanel(const AboutWindow& about) {
+  const QLabel* panel = about.ui.绘画板1;
+  const QImage banner = panel->pixmap().toImage();
+  ASSERT_EQ(banner.size(), QSize(451, 99));
+  const QRect shown = about.rect().intersected(panel->geometry()).translated(-panel->pos());
+  int inside = 0, outside = 0;
+  for (int y = 0; y < banner.height(); ++y) {
+    for (int x = 0; x < banner.width(); ++x) {
+      const QColor c = banner.pixelColor(x, y);
+      if (std::abs(c.red() - 122) > 40 || std::abs(c.green() - 61) > 40 || c.blue() > 40) continue;
+      ++(shown.contains(x, y) ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0) << "lettering outside the shown part " << shown.x() << "," << shown.y()
+                        << " " << shown.width() << "x" << shown.height();
+}
 
 TEST_F(ShellTest, CreationSetsTrayIconAndStaysHidden) {
   Create();
@@ -99,6 +121,9 @@ TEST_F(ShellTest, TrayMenuItems) {
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->windowTitle(), QStringLiteral("关于窗口"));
   EXPECT_EQ(about->size(), QSize(375, 262));
+  EXPECT_EQ(about->ui.确定->font().family(), QStringLiteral("新宋体"));
+  EXPECT_EQ(about->ui.确定->font().pixelSize(), 12);
+  ExpectBannerLetteringInsideTheVisiblePanel(*about);
   QPointer<AboutWindow> guard(about);
   about->ui.确定->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -159,6 +184,35 @@ TEST(SplashTest, ShowsTwoSecondsThenLoadsTheHiddenMainWindow) {
   EXPECT_EQ(p.virtual_loop.WaitsAsked().front(), 2000000);
   delete w;
   SetCurrentEventLoop(nullptr);
+}
+
+// On a desktop without a notification area the window is shown, centred, after the creation
+// sequence, and a close request minimises it; with one, it starts hidden and a close hides it.
+TEST(SplashTest, WithoutANotificationAreaTheWindowIsShownAndCloseMinimises) {
+  for (const bool tray_host : {true, false}) {
+    SCOPED_TRACE(tray_host ? "with a notification area" : "without one");
+    FakePlatform p;
+    p.fake_tray.available = tray_host;
+    SetCurrentEventLoop(&p.virtual_loop);
+    QPointer<MainWindow> w = OnSplashWindowCreated(new SplashWindow, p);
+    EXPECT_EQ(w->isVisible(), !tray_host);
+    EXPECT_TRUE(p.fake_tray.visible);  // the icon is set all the same
+    if (!tray_host) {
+      const QPoint centre = w->screen()->availableGeometry().center();
+      EXPECT_LE((w->frameGeometry().center() - centre).manhattanLength(), 2);
+      EXPECT_FALSE(StatusPart(*w, 1).empty()) << "the creation sequence did not run";
+    }
+    EXPECT_FALSE(w->close());
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(w->isVisible(), !tray_host);
+    EXPECT_EQ(w->isMinimized(), !tray_host);
+    // The tray's left button and 显示程序 bring it back, centred, in both cases.
+    OnTrayEvent(*w, 2);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+    delete w.data();
+    SetCurrentEventLoop(nullptr);
+  }
 }
 
 }  // namespace

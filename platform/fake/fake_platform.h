@@ -148,8 +148,10 @@ class FakeTrayIcon final : public TrayIcon {
   void Set(const QIcon& icon, const QString& tip) override;
   void Remove() override;
   bool Visible() const override { return visible; }
+  bool Available() const override { return available; }
   void PopUp(QMenu& menu) override;
   bool visible = false;
+  bool available = true;  // a desktop with a notification area
   QString tip;
   QIcon icon;
   QMenu* last_menu = nullptr;

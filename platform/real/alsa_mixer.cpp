@@ -3,18 +3,10 @@
 #include <alsa/asoundlib.h>
 
 #include "platform/real/backends.h"
+#include "platform/real/quiet_alsa.h"
 
 namespace vexo {
 namespace {
-
-void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// A machine without a sound card is normal here (the program then runs without a mixer), so
-// the library's complaints about it stay off the terminal while the line is looked for.
-struct QuietAlsaErrors {
-  QuietAlsaErrors() { snd_lib_error_set_handler(QuietAlsaError); }
-  ~QuietAlsaErrors() { snd_lib_error_set_handler(nullptr); }
-};
 
 class AlsaMixer final : public Mixer {
  public:

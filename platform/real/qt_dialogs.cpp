@@ -8,21 +8,30 @@
 namespace vexo {
 namespace {
 
+// Qt's own file dialogs, not the desktop's: they speak Chinese through Qt's translation, as
+// every other text of the program does, whatever the desktop's language.
+constexpr QFileDialog::Option kOwnDialog = QFileDialog::DontUseNativeDialog;
+
 class QtDialogs final : public Dialogs {
  public:
   void MessageBox(QWidget* parent, const std::string& text, const std::string& title) override {
-    QMessageBox box(QMessageBox::NoIcon, FromGbk(title), FromGbk(text), QMessageBox::Ok, parent);
+    // Qt gives a window without a title the program's name as its title; a message without a
+    // title of its own gets a blank one, so its title bar stays empty.
+    const QString caption = title.empty() ? QStringLiteral(" ") : FromGbk(title);
+    QMessageBox box(QMessageBox::NoIcon, caption, FromGbk(text), QMessageBox::Ok, parent);
     box.exec();
   }
 
   std::optional<std::string> OpenFile(QWidget* parent, const std::string& start_path) override {
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), FromGbk(start_path));
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), FromGbk(start_path),
+                                                        QString(), nullptr, kOwnDialog);
     if (chosen.isEmpty()) return std::nullopt;
     return ToGbk(chosen);
   }
 
   std::optional<std::string> BrowseFolder(QWidget* parent, const std::string& title) override {
-    const QString chosen = QFileDialog::getExistingDirectory(parent, FromGbk(title));
+    const QString chosen = QFileDialog::getExistingDirectory(
+        parent, FromGbk(title), QString(), QFileDialog::ShowDirsOnly | kOwnDialog);
     if (chosen.isEmpty()) return std::nullopt;
     return ToGbk(chosen);
   }

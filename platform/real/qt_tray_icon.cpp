@@ -32,6 +32,7 @@ class QtTrayIcon final : public TrayIcon {
     icon_.setToolTip(QString());
   }
   bool Visible() const override { return icon_.isVisible(); }
+  bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
   void PopUp(QMenu& menu) override { menu.popup(QCursor::pos()); }
 
  private:

@@ -5,9 +5,11 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
+#include "platform/real/quiet_alsa.h"
 
 namespace vexo {
 namespace {
@@ -61,13 +63,25 @@ class SdlMediaPlayer final : public MediaPlayer {
  private:
   bool OpenDevice() {
     if (device_open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames) != 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
+    {
+      // Each try without a device would print a screenful of ALSA errors; we say it once.
+      const QuietAlsaErrors quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames) == 0) {
+          device_open_ = true;
+        } else {
+          SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+      }
     }
-    device_open_ = true;
-    return true;
+    if (!device_open_ && !told_no_device_) {
+      std::fprintf(stderr,
+                   "vexo: no sound device could be opened (%s); clips stay silent, and each "
+                   "clip tries again.\n",
+                   SDL_GetError());
+      told_no_device_ = true;
+    }
+    return device_open_;
   }
 
   void Close() {
@@ -78,6 +92,7 @@ class SdlMediaPlayer final : public MediaPlayer {
   }
 
   bool device_open_ = false;
+  bool told_no_device_ = false;
   Mix_Music* music_ = nullptr;
 };
 

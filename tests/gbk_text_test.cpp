@@ -1,0 +1,209 @@
+// GBK texts between the logic, the widgets, the settings file and the file system: nothing a
+// user or a client can put there may change or go missing on the way.
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "app/settings.h"
+#include "common/gbk.h"
+#include "common/widget_text.h"
+#include "platform/ini_file.h"
+#include "platform/real/backends.h"
+#include "support/window_fixture.h"
+#include "voice/clip_buttons.h"
+
+namespace vexo {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every two-byte code of the GBK range: lead byte 81-FE, trail byte 40-7E or 80-FE.
+std::vector<std::string> AllTwoByteCodes() {
+  std::vector<std::string> codes;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      codes.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  return codes;
+}
+
+// The bytes a code is written back as: itself, except GB18030's euro sign, which is written as
+// GBK's one-byte euro sign.
+std::string WrittenAs(const std::string& code) { return code == "\xA2\xE3" ? "\x80" : code; }
+
+TEST(GbkText, CharactersAndTheirBytes) {
+  struct Case {
+    const char* utf8;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {"服务员", "\xB7\xFE\xCE\xF1\xD4\xB1"},
+      {"A050 ", "A050 "},
+      {"€", "\x80"},                                         // GBK's own one-byte euro sign
+      {"\uE000", "\xAA\xA1"},                                // first user-defined code
+      {"\uE4C5", "\xFE\xFE"},                                // last code of the F8A1-FEFE area
+      {"Björk", "Bj\x81\x30\x8B\x32rk"},                     // outside GBK: four-byte sequences
+      {"ñ ß", "\x81\x30\x8A\x39 \x81\x30\x89\x38"},          //
+      {"한", "\x83\x36\x84\x33"},                            //
+      {"a\u00A0b", std::string("a\x81\x30\x84\x32") + "b"},  // no-break space
+      {"\U0001D11E", "\x94\x32\xBE\x34"},                    // beyond the basic plane
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
+    EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8);
+    EXPECT_EQ(FromGbk(c.gbk), QString::fromUtf8(c.utf8));
+    EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk);
+  }
+}
+
+TEST(GbkText, BytesThatAreNoTextBecomeReplacementCharacters) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xFF", "\uFFFD"},       // a byte that no sequence starts with
+      {"A\x81", "A\uFFFD"},     // a lead byte at the end
+      {"\x81 B", "\uFFFD B"},   // a lead byte before a byte that cannot follow it
+      {"\x81\x30", "\uFFFD0"},  // a four-byte sequence cut short
+      {"a\0b"s, "a\0b"s},       // a zero byte stays a character
+      {"\xA2\xE3", "€"},        // GB18030's euro sign reads as the euro sign
+  };
+  for (const auto& [gbk, utf8] : cases) {
+    SCOPED_TRACE(utf8);
+    EXPECT_EQ(GbkToUtf8(gbk), utf8);
+  }
+  // UTF-8 that is no text (only hand-made bytes can be) becomes "?" a byte at a time.
+  EXPECT_EQ(Utf8ToGbk("a\xC3("), "a?(");
+}
+
+TEST(GbkText, EveryTwoByteCodeComesBackFromABox) {
+  QLineEdit box;
+  std::vector<std::string> changed;
+  for (const auto& code : AllTwoByteCodes()) {
+    SetText(&box, code);
+    if (box.text().contains(QChar(0xFFFD)) || Text(&box) != WrittenAs(code)) {
+      changed.push_back(code);
+    }
+  }
+  EXPECT_EQ(changed.size(), 0u) << "codes changed, the first of them: "
+                                << (changed.empty() ? "" : changed.front());
+}
+
+class GbkSettingsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    p.fake_files.program_folder = folder.path().toStdString();
+  }
+  std::string Path() const { return folder.path().toStdString() + "/catsrvps.dll"; }
+  QTemporaryDir folder;
+};
+
+TEST_F(GbkSettingsTest, EveryTwoByteCodeGoesThroughABoxBackToTheFile) {
+  std::string all, expected;
+  for (const auto& code : AllTwoByteCodes()) {
+    all += code;
+    expected += WrittenAs(code);
+  }
+  ASSERT_EQ(all.size(), 2u * 126 * 190);
+  std::ofstream(Path(), std::ios::binary) << Gbk("[服务器]\n首句播放=") << all << "\n";
+
+  LoadSettings(*w);
+  // One character per code (six of them lie beyond the basic plane, two UTF-16 units each).
+  EXPECT_EQ(w->ui.首句播放->text().toUcs4().size(), 126 * 190);
+  EXPECT_FALSE(w->ui.首句播放->text().contains(QChar(0xFFFD)));
+  SaveSettings(*w);
+  EXPECT_EQ(ReadIniValue(Path(), Gbk("服务器"), Gbk("首句播放")), expected);
+  // And once more: a second load and apply changes nothing.
+  LoadSettings(*w);
+  SaveSettings(*w);
+  EXPECT_EQ(ReadIniValue(Path(), Gbk("服务器"), Gbk("首句播放")), expected);
+}
+
+// A clip browsed in a folder of UTF-8 file names, played by the real player through SDL's
+// disk audio driver.
+class BrowsedClipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    output = dir.filePath("output.raw").toStdString();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    player = MakeSdlMediaPlayer();
+    p.player = player.get();
+    SetCurrentEventLoop(&p.virtual_loop);
+    w = new MainWindow(p);
+  }
+  void TearDown() override {
+    delete w.data();
+    SetCurrentEventLoop(nullptr);
+  }
+
+  QTemporaryDir dir;
+  std::string output;
+  FakePlatform p;
+  std::unique_ptr<MediaPlayer> player;
+  QPointer<MainWindow> w;
+};
+
+// A 16-bit stereo 44.1 kHz WAV file of noise, the device's own format.
+std::vector<int16_t> WriteNoiseWav(const std::string& path) {
+  std::vector<int16_t> samples(44100 * 2 / 2);
+  uint32_t state = 777;
+  for (auto& s : samples) {
+    state = state * 1103515245u + 12345u;
+    s = static_cast<int16_t>(static_cast<int32_t>((state >> 16) & 0x3fff) - 0x2000);
+  }
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + data_bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(data_bytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
+  return samples;
+}
+
+TEST_F(BrowsedClipTest, ClipWithANameOutsideGbkPlays) {
+  const QString path = dir.filePath(QStringLiteral("Björk ñ 한 ß\u00A0€ \uE000 叫.wav"));
+  const auto samples = WriteNoiseWav(path.toStdString());
+  // The dialog hands over the chosen path as the logic's text, as the real dialog does.
+  p.fake_dialogs.open_file_answers.push_back(ToGbk(path));
+  BrowseFirstSentenceClip(*w);
+  EXPECT_EQ(w->ui.首句播放->text(), path);
+  TestPlayFirstSentenceClip(*w);
+  EXPECT_EQ(player->LengthSeconds(), 1) << "the browsed file did not open";
+  const std::string wanted(reinterpret_cast<const char*>(samples.data()) + samples.size() / 2,
+                           8192);
+  bool heard = false;
+  for (int i = 0; i < 500 && !heard; ++i) {
+    heard = ReadFile(output).find(wanted) != std::string::npos;
+    if (!heard) usleep(10000);
+  }
+  EXPECT_TRUE(heard) << "the clip's samples never reached the audio output";
+  player->Stop();
+}
+
+}  // namespace
+}  // namespace vexo
