@@ -14,7 +14,7 @@ if [ -z "${VEXO_PRIVATE_SESSION:-}" ] && command -v dbus-run-session >/dev/null 
   VEXO_PRIVATE_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$HERE/lib_x11.sh"
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop; do
+for tool in Xvfb openbox xdotool wmctrl xwininfo xprop sqlite3; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
@@ -31,6 +31,8 @@ trap cleanup EXIT
 
 start_x11
 cp "$VEXO" "$WORK/vexo"
+# Its database, so that start-up shows no "数据错误!!!" box before the window.
+sqlite3 "$WORK/vexo.mdb" <"$2/database/schema.sql" || fail "cannot make vexo.mdb"
 cd "$WORK"
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 if [ -n "${VEXO_PRIVATE_SESSION:-}" ]; then
