@@ -14,5 +14,6 @@ void BindShell(MainWindow& w);
 void BindSettings(MainWindow& w);
 void BindVoice(MainWindow& w);
 void BindCallServer(MainWindow& w);
+void BindSchedule(MainWindow& w);
 
 }  // namespace vexo

@@ -8,6 +8,8 @@
 #include "app/shell.h"
 #include "callserver/call_server.h"
 #include "common/wait.h"
+#include "schedule/schedule_database.h"
+#include "schedule/schedule_player.h"
 #include "voice/volume.h"
 
 namespace vexo {
@@ -46,7 +48,9 @@ void OnMainWindowCreated(MainWindow& w) {
   AttachWindowSkin();
   LoadSettings(w);
   HideWindowAndInitVolumeSlider(w);
+  InitScheduleTimer(w);
   StartCallServer(w);
+  OpenScheduleDatabase(w);
 }
 
 bool OnMainWindowCloseQuery(MainWindow& w) {

@@ -44,7 +44,8 @@ class Recordset {
   // Unbound or a failed open: the recordset holds no fields and no rows; returns false.
   bool OpenTable(const std::string& gbk_table);
   // Runs one statement whose values are text parameters (?1, ?2, ...), never pasted into the
-  // SQL. A statement that yields rows becomes the recordset's content; any other leaves it
+  // SQL. The statement is UTF-8 (a source literal, Chinese names as they are); the parameters
+  // are GBK, like every other text of the logic. A statement that yields rows becomes the recordset's content; any other leaves it
   // without fields and rows. Returns false when the database refused it or nothing is bound.
   bool Execute(const std::string& sql, const std::vector<std::string>& gbk_params);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out a folder that vexo runs in (it is both the program folder and the current
 # directory): the program, the factory settings file, the settings file made from it, the clip
-# library. A user's existing settings file and clips are kept.
+# library, the database. A user's existing settings file, clips and database are kept.
 # Usage: layout-run-folder.sh PATH_OF_BUILT_VEXO RUN_FOLDER
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,5 +15,11 @@ if [ -f "$SRC/forms/defaults/capesnpnbak.dll" ]; then
 fi
 if [ -x "$SRC/scripts/make_clips.sh" ] || [ -f "$SRC/scripts/make_clips.sh" ]; then
   [ -f "$RUN/sound/真人语音/A.wav" ] || bash "$SRC/scripts/make_clips.sh" "$RUN"
+fi
+# The database, vexo.mdb (an SQLite file): made empty from the schema on the first run only.
+if [ ! -e "$RUN/vexo.mdb" ]; then
+  rm -f "$RUN/vexo.mdb.new"
+  sqlite3 "$RUN/vexo.mdb.new" < "$SRC/database/schema.sql"
+  mv -f "$RUN/vexo.mdb.new" "$RUN/vexo.mdb"
 fi
 echo "Run folder ready: $RUN"

@@ -109,6 +109,7 @@ TEST_F(XdgAutostartTest, ExecRoundTripsAnyPath) {
             "Type=Application\n"
             "Name=Orvane语音服务器\n"
             "Exec=\"/home/网吧 前台/a\\\\\"b/vexo\"\n"
+            "Path=/home/网吧 前台/a\"b\n"
             "Terminal=false\n");
 }
 
@@ -139,6 +140,8 @@ TEST_F(XdgAutostartTest, ApplyWritesTheProgramPathOnceInAFolderWithABlank) {
   const std::string expected = program.toStdString() + "/vexo";
   EXPECT_EQ(real->Read(kName), expected);
   EXPECT_NE(Entry().find("Exec=\"" + expected + "\"\n"), std::string::npos) << Entry();
+  // Started at log-in, vexo runs in its own folder, where its database and clips are.
+  EXPECT_NE(Entry().find("\nPath=" + program.toStdString() + "\n"), std::string::npos) << Entry();
 
   // Another folder does not change an existing value; unchecking leaves the entry alone.
   const std::string entry = Entry();

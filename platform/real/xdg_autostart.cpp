@@ -1,5 +1,6 @@
 // The autostart value as an XDG autostart entry: $XDG_CONFIG_HOME/autostart/<name>.desktop
-// (default ~/.config/autostart), whose Exec line holds the value. Names and values are UTF-8
+// (default ~/.config/autostart), whose Exec line holds the value and whose Path line the folder
+// of the program it names. Names and values are UTF-8
 // (file-system text): the value is a program path.
 #include <QDir>
 #include <cstdlib>
@@ -171,8 +172,14 @@ class XdgAutostart final : public Autostart {
     entry << "[Desktop Entry]\n"
           << "Type=Application\n"
           << "Name=" << EscapeString(name) << "\n"
-          << "Exec=" << EscapeString(QuoteExecArgument(value)) << "\n"
-          << "Terminal=false\n";
+          << "Exec=" << EscapeString(QuoteExecArgument(value)) << "\n";
+    // The program's folder as its working directory: vexo.mdb and the relative clip paths of
+    // the settings are found there, not in the home folder the session starts programs in.
+    const std::size_t slash = value.rfind('/');
+    if (slash != std::string::npos) {
+      entry << "Path=" << EscapeString(slash == 0 ? "/" : value.substr(0, slash)) << "\n";
+    }
+    entry << "Terminal=false\n";
     return WriteFileAtomically(path, entry.str());
   }
 };

@@ -1,0 +1,30 @@
+#include "app/bindings.h"
+
+#include <QAbstractButton>
+#include <QTreeWidget>
+
+#include "app/main_window.h"
+#include "schedule/schedule_editor.h"
+#include "schedule/schedule_player.h"
+
+namespace vexo {
+namespace {
+
+void OnClick(MainWindow& w, QAbstractButton* button, void (*handler)(MainWindow&)) {
+  QObject::connect(button, &QAbstractButton::clicked, &w, [&w, handler] { handler(w); });
+}
+
+}  // namespace
+
+void BindSchedule(MainWindow& w) {
+  auto& ui = w.ui;
+  OnClick(w, ui.添加, AddScheduleEntry);
+  OnClick(w, ui.修改, ModifyScheduleEntry);
+  OnClick(w, ui.删除, DeleteScheduleEntry);
+  OnClick(w, ui.开启定时播放, StartScheduledPlayback);
+  OnClick(w, ui.停止定时播放, StopScheduledPlayback);
+  QObject::connect(ui.定时播放列表框, &QTreeWidget::currentItemChanged, &w,
+                   [&w] { OnScheduleListSelect(w); });
+}
+
+}  // namespace vexo

@@ -1,0 +1,47 @@
+#include "schedule/schedule_editor.h"
+
+#include <QTreeWidget>
+
+#include "app/main_window.h"
+#include "common/gbk.h"
+#include "common/widget_text.h"
+#include "schedule/schedule_database.h"
+
+namespace vexo {
+
+void ComposeScheduleTimeText(MainWindow& w) {
+  SetText(w.ui.小时加分钟编辑框, Text(w.ui.小时组合框) + ":" + Text(w.ui.分钟组合框));
+}
+
+void AddScheduleEntry(MainWindow& w) {
+  ComposeScheduleTimeText(w);
+  if (Text(w.ui.定时地址编辑框).empty()) {
+    w.platform.dialogs->MessageBox(&w, Gbk("内容不能为空"), "");
+    return;
+  }
+  w.记录集1.Execute("INSERT INTO 时间运行 (时间, 播放内容, 小时, 分钟) VALUES (?1, ?2, ?3, ?4)",
+                    {Text(w.ui.小时加分钟编辑框), Text(w.ui.定时地址编辑框), Text(w.ui.小时组合框),
+                     Text(w.ui.分钟组合框)});
+  ReloadScheduleTable(w);
+}
+
+void ModifyScheduleEntry(MainWindow& w) {
+  w.记录集1.Execute("UPDATE 时间运行 SET 播放内容 = ?1 WHERE 时间 = ?2",
+                    {Text(w.ui.定时地址编辑框), Text(w.ui.小时加分钟编辑框)});
+  ReloadScheduleTable(w);
+}
+
+void DeleteScheduleEntry(MainWindow& w) {
+  w.记录集1.Execute("DELETE FROM 时间运行 WHERE 时间 = ?1", {Text(w.ui.小时加分钟编辑框)});
+  ReloadScheduleTable(w);
+  SetText(w.ui.定时地址编辑框, "");
+}
+
+void OnScheduleListSelect(MainWindow& w) {
+  const QTreeWidgetItem* row = w.ui.定时播放列表框->currentItem();
+  if (row == nullptr) return;  // the list was emptied: nothing is selected
+  SetText(w.ui.小时加分钟编辑框, ToGbk(row->text(0)));
+  SetText(w.ui.定时地址编辑框, ToGbk(row->text(1)));
+}
+
+}  // namespace vexo

@@ -1,0 +1,18 @@
+#pragma once
+// The timetable editor: entries are added, given another clip and deleted by their 时间 text,
+// the key kept in the hidden box 小时加分钟编辑框.
+
+namespace vexo {
+
+class MainWindow;
+
+// 小时加分钟编辑框 := hour text ":" minute text.
+void ComposeScheduleTimeText(MainWindow& w);
+// Click handlers of 添加, 修改 and 删除.
+void AddScheduleEntry(MainWindow& w);
+void ModifyScheduleEntry(MainWindow& w);
+void DeleteScheduleEntry(MainWindow& w);
+// The user selected another row: its two cells become the key and the path.
+void OnScheduleListSelect(MainWindow& w);
+
+}  // namespace vexo

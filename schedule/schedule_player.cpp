@@ -1,0 +1,63 @@
+#include "schedule/schedule_player.h"
+
+#include <QCheckBox>
+
+#include "app/main_window.h"
+#include "common/gbk.h"
+#include "common/widget_text.h"
+#include "voice/playback.h"
+
+namespace vexo {
+namespace {
+
+constexpr int kTickMilliseconds = 60000;
+
+struct Fields {
+  std::string hour = Gbk("小时");
+  std::string minute = Gbk("分钟");
+  std::string content = Gbk("播放内容");
+};
+
+const Fields& FieldNames() {
+  static const Fields fields;
+  return fields;
+}
+
+}  // namespace
+
+void InitScheduleTimer(MainWindow& w) {
+  w.时钟3->SetInterval(w.ui.定时播放列表启动后播放选择框->isChecked() ? kTickMilliseconds : 0);
+}
+
+void StartScheduledPlayback(MainWindow& w) { w.时钟3->SetInterval(kTickMilliseconds); }
+
+void StopScheduledPlayback(MainWindow& w) { w.时钟3->SetInterval(0); }
+
+void OnScheduleTimerTick(MainWindow& w) {
+  const QTime now = w.platform.loop->Now().time();
+  const int h = now.hour();
+  const int m = now.minute();
+  const Fields& f = FieldNames();
+  Recordset& records = w.记录集1;
+  records.MoveFirst();
+  while (!records.AtEnd()) {
+    const int32_t n = records.RecordCount();
+    // A handler nested in one of the waits below may have reopened or walked the recordset;
+    // the walk then ends at its end instead of counting on past it.
+    for (int32_t i = 0; i < n && !records.AtEnd(); ++i) {
+      // An entry added without an hour or a minute has no time of day: it is never due.
+      const bool timed = !records.ValueIsEmpty(f.hour) && !records.ValueIsEmpty(f.minute);
+      const int32_t hour = records.ValueInt(f.hour);
+      const int32_t minute = records.ValueInt(f.minute);
+      const std::string clip = records.ValueText(f.content);
+      if (timed && hour == h && minute == m) {
+        MusicPauseChord(w);
+        PlayAndWait(w, Text(w.ui.定时播放前置播音));
+        PlayAndWait(w, clip);
+      }
+      records.MoveNext();
+    }
+  }
+}
+
+}  // namespace vexo
