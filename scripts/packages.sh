@@ -4,7 +4,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 RUN_PACKAGES="xdg-utils fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei espeak-ng sox
   libasound2-plugins sqlite3"
 TEST_PACKAGES="googletest xvfb xauth xdotool x11-utils wmctrl openbox trayer dbus dbus-x11
-  pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi libfaketime"
+  pulseaudio pulseaudio-utils alsa-utils python3 python3-dbus python3-gi libfaketime
+  at-spi2-core python3-pyatspi"
 
 # Installs whatever of the given packages is missing (apt-get update first, once).
 install_missing() {
