@@ -28,6 +28,8 @@ std::string CellValue(const Recordset& records, int field) {
 void BuildListColumns(QTreeWidget* list, const Recordset& records, const ListFillRule& rule,
                       int32_t& list_column_count) {
   list->clear();
+  // Columns keep the widths they are given; the last one does not stretch to the list's edge.
+  list->header()->setStretchLastSection(false);
   // Every column goes, whatever was there (the form's default column included).
   list->setColumnCount(0);
   list_column_count = 0;

@@ -20,7 +20,10 @@ bool DatabaseConnection::Open(const std::string& gbk_file_name, const std::strin
   }
   const std::string path = GbkToUtf8(gbk_file_name);
   struct stat st{};
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // SQLite takes an empty file for an empty database; as the program's database it is not one.
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    return false;
+  }
   sqlite3* db = nullptr;
   // Read-write where the file allows it, read-only otherwise; never created.
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);

@@ -23,7 +23,8 @@ void BindSchedule(MainWindow& w) {
   OnClick(w, ui.删除, DeleteScheduleEntry);
   OnClick(w, ui.开启定时播放, StartScheduledPlayback);
   OnClick(w, ui.停止定时播放, StopScheduledPlayback);
-  QObject::connect(ui.定时播放列表框, &QTreeWidget::currentItemChanged, &w,
+  // The user selecting another row (by mouse or keys) changes the list's selection.
+  QObject::connect(ui.定时播放列表框, &QTreeWidget::itemSelectionChanged, &w,
                    [&w] { OnScheduleListSelect(w); });
 }
 

@@ -38,8 +38,12 @@ void DeleteScheduleEntry(MainWindow& w) {
 }
 
 void OnScheduleListSelect(MainWindow& w) {
-  const QTreeWidgetItem* row = w.ui.定时播放列表框->currentItem();
-  if (row == nullptr) return;  // the list was emptied: nothing is selected
+  // The selected row, not merely the current one: a list that gets the keyboard focus makes
+  // its first row current without selecting it, and that must not change the key that 删除
+  // acts on. A rebuild leaves nothing selected.
+  const QList<QTreeWidgetItem*> selected = w.ui.定时播放列表框->selectedItems();
+  if (selected.isEmpty()) return;
+  const QTreeWidgetItem* row = selected.first();
   SetText(w.ui.小时加分钟编辑框, ToGbk(row->text(0)));
   SetText(w.ui.定时地址编辑框, ToGbk(row->text(1)));
 }

@@ -6,7 +6,7 @@ set -u
 VEXO=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_x11.sh"
-for tool in Xvfb openbox trayer xdotool wmctrl xwininfo; do
+for tool in Xvfb openbox trayer xdotool wmctrl xwininfo sqlite3; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
@@ -21,6 +21,8 @@ trap cleanup EXIT
 
 start_x11 with-tray
 cp "$VEXO" "$WORK/vexo"
+# Its database, so that start-up shows no "数据错误!!!" box (a modal box would hold the clicks).
+sqlite3 "$WORK/vexo.mdb" <"$2/database/schema.sql" || fail "cannot make vexo.mdb"
 cd "$WORK"
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 unset DBUS_SESSION_BUS_ADDRESS

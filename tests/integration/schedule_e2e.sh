@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The built program plays a timetable entry end to end: a run folder laid out by the project's
+# script (which makes vexo.mdb from the schema), an entry for 10:01 written into it, the timer
+# on at start-up by the settings file, and vexo started under libfaketime at 10:00:30 (the
+# monotonic clock left alone, so its timers run in real time). The first tick, a minute later,
+# falls into 10:01: the music player is toggled once, and SDL's disk output holds the timetable
+# lead-in and the entry's clip, in this order. Takes about 70 s.
+# Args: path of vexo, source dir, build dir.
+set -u
+VEXO=$1
+SRC=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+PY=/usr/bin/python3
+for tool in Xvfb dbus-daemon sox sqlite3 iconv; do
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+$PY -c "import dbus, gi" 2>/dev/null || { echo "skipped: python3-dbus or python3-gi missing"; exit 77; }
+FAKETIME_LIB=
+for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+  [ -f "$lib" ] && FAKETIME_LIB=$lib && break
+done
+[ -n "$FAKETIME_LIB" ] || { echo "skipped: libfaketime missing"; exit 77; }
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  local i
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${PIDS[$i]}" 2>/dev/null
+    wait "${PIDS[$i]}" 2>/dev/null
+  done
+  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$WORK/run/vexo.log" ] && sed -n 1,40p "$WORK/run/vexo.log" >&2
+  exit 1
+}
+wait_for() {  # seconds, then a command that must succeed
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -le $end ] || return 1
+    sleep 0.1
+  done
+}
+
+# The run folder: the settings file (GBK) first, so that the script keeps it, and a clip in the
+# library, so that it generates none.
+RUN=$WORK/run
+mkdir -p "$RUN/sound/真人语音" "$RUN/clips"
+tone() { sox -n -r 44100 -c 2 -b 16 "$1" synth "$2" sine "$3" vol 0.5; }
+tone "$RUN/sound/真人语音/A.wav" 0.45 500
+tone "$RUN/clips/lead.wav" 1.0 300
+tone "$RUN/clips/entry.wav" 1.0 900
+tone "$RUN/clips/other.wav" 1.0 1300
+PORT=$($PY -c "import socket; s=socket.socket(); s.bind(('127.0.0.1',0)); print(s.getsockname()[1])")
+printf '[服务器]\r\n端口=%s\r\n定时播放前置播音=%s\r\n时钟周期的长度=是\r\n' "$PORT" "$RUN/clips/lead.wav" |
+  iconv -f UTF-8 -t GBK >"$RUN/catsrvps.dll" || fail "cannot write the settings file"
+bash "$SRC/scripts/layout-run-folder.sh" "$VEXO" "$RUN" >/dev/null || fail "layout script failed"
+[ "$(sqlite3 "$RUN/vexo.mdb" "SELECT count(*) FROM 时间运行; SELECT count(*) FROM 员工信息;" | tr '\n' ' ')" = "0 0 " ] ||
+  fail "vexo.mdb is not the empty database"
+sqlite3 "$RUN/vexo.mdb" "INSERT INTO 时间运行 VALUES ('10:01', '$RUN/clips/entry.wav', '10', '01');
+  INSERT INTO 时间运行 VALUES ('10:02', '$RUN/clips/other.wav', '10', '02');" || fail "cannot write the entry"
+# A second layout keeps the user's database.
+bash "$SRC/scripts/layout-run-folder.sh" "$VEXO" "$RUN" >/dev/null || fail "layout script failed again"
+[ "$(sqlite3 "$RUN/vexo.mdb" "SELECT count(*) FROM 时间运行")" = 2 ] || fail "the layout replaced vexo.mdb"
+
+# A private X display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+PIDS+=($!)
+wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+
+# A private session bus and the test's music player on it.
+dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$WORK/bus" || fail "no bus"
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$WORK/bus")
+DBUS_PID=$(sed -n 2p "$WORK/bus")
+$PY "$HERE/call_e2e_player.py" "$WORK/toggles" &
+PIDS+=($!)
+wait_for 10 test -s "$WORK/toggles" || fail "test player did not start"
+
+# The program at 10:00:30 of its own clock, its sound going to a file.
+cd "$RUN"
+LD_PRELOAD=$FAKETIME_LIB FAKETIME="@2026-12-15 10:00:30" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" \
+  ./vexo >"$RUN/vexo.log" 2>&1 &
+VEXO_PID=$!
+PIDS+=($VEXO_PID)
+
+toggled_once() { [ "$(cat "$WORK/toggles")" = 1 ]; }
+wait_for 85 toggled_once || fail "music player toggled $(cat "$WORK/toggles") times, not once"
+# The lead-in and the entry take 2 s; let the silence after them reach the file.
+sleep 3.5
+kill -0 "$VEXO_PID" 2>/dev/null || fail "the program has ended"
+kill "$VEXO_PID"
+wait "$VEXO_PID" 2>/dev/null
+
+heard=$($PY "$HERE/call_e2e_tones.py" "$WORK/audio.raw" lead=300 entry=900 other=1300)
+echo "heard: $heard"
+[ "$heard" = "lead entry" ] || fail "clips heard: '$heard', not 'lead entry'"
+[ "$(cat "$WORK/toggles")" = 1 ] || fail "toggled again afterwards"
+echo "schedule_e2e: passed"
