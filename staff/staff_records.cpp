@@ -34,17 +34,17 @@ void SetInputText(QWidget* input, const std::string& gbk) {
 // 证件类型, 证件号码, 出生日期, 简介, 备注, 是否在职, 入职时间, 离职时间.
 std::vector<QWidget*> StatementInputs(StaffWindow& s) {
   auto& u = s.ui;
-  return {u.图片编辑框,   u.编号编辑框,   u.姓名编辑框,     u.性别组合框, u.年龄编辑框,
-          u.籍贯编辑框,   u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.简介编辑框,
-          u.备注编辑框,   u.在职组合框,   u.入职时间编辑框, u.离职时间编辑框};
+  return {u.图片编辑框, u.编号编辑框,     u.姓名编辑框,     u.性别组合框,     u.年龄编辑框,
+          u.籍贯编辑框, u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.简介编辑框,
+          u.备注编辑框, u.在职组合框,     u.入职时间编辑框, u.离职时间编辑框};
 }
 
 // The inputs that read the table's columns 1 to 14 back, by position.
 std::vector<QWidget*> ColumnInputs(StaffWindow& s) {
   auto& u = s.ui;
-  return {u.编号编辑框,   u.姓名编辑框,     u.性别组合框,   u.年龄编辑框,     u.籍贯编辑框,
-          u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.图片编辑框,   u.简介编辑框,
-          u.备注编辑框,   u.在职组合框,     u.入职时间编辑框, u.离职时间编辑框};
+  return {u.编号编辑框,     u.姓名编辑框,     u.性别组合框,     u.年龄编辑框,    u.籍贯编辑框,
+          u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.图片编辑框,    u.简介编辑框,
+          u.备注编辑框,     u.在职组合框,     u.入职时间编辑框, u.离职时间编辑框};
 }
 
 std::vector<std::string> StatementValues(StaffWindow& s) {

@@ -18,7 +18,8 @@ void BindStaffWindow(StaffWindow& s) {
   QObject::connect(s.ui.修改, &QPushButton::clicked, &s, [&s] { ModifyStaffRecord(s); });
   QObject::connect(s.ui.删除, &QPushButton::clicked, &s, [&s] { DeleteStaffRecord(s); });
   QObject::connect(s.ui.图片路径, &QPushButton::clicked, &s, [&s] { BrowseStaffPhoto(s); });
-  QObject::connect(s.ui.图片编辑框, &QLineEdit::textChanged, &s, [&s] { LoadStaffPhotoFromPath(s); });
+  QObject::connect(s.ui.图片编辑框, &QLineEdit::textChanged, &s,
+                   [&s] { LoadStaffPhotoFromPath(s); });
   // The selected row, not the current one: a list that takes the focus by the keyboard makes
   // its first row current without selecting it, and that must not overwrite the form.
   QObject::connect(s.ui.员工资料列表框, &QTreeWidget::itemSelectionChanged, &s,

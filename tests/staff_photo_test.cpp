@@ -1,5 +1,7 @@
 // The staff photo: the built-in default, the picture of the file that 图片编辑框 names (typed,
 // browsed, dropped or selected with a record), fitted into the 184 x 176 box.
+#include "staff/staff_photo.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -8,7 +10,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "staff/staff_photo.h"
 #include "support/staff_fixture.h"
 
 namespace vexo {
@@ -64,10 +65,10 @@ TEST_F(StaffPhotoTest, PicturesAreScaledDownToFitKeepingTheirProportions) {
   const struct {
     int width, height;
     QSize shown;
-  } cases[] = {{50, 40, {50, 40}},       // fits: shown as it is
-               {184, 176, {184, 176}},   // exactly the box
-               {400, 100, {184, 46}},    // too wide
-               {100, 400, {44, 176}},    // too tall
+  } cases[] = {{50, 40, {50, 40}},      // fits: shown as it is
+               {184, 176, {184, 176}},  // exactly the box
+               {400, 100, {184, 46}},   // too wide
+               {100, 400, {44, 176}},   // too tall
                {920, 800, {184, 160}}};
   int n = 0;
   for (const auto& c : cases) {

@@ -1,9 +1,11 @@
 // The staff records window on a real SQLite file: opening, the list, add, modify and delete by
 // staff number, the form filled from a selected row, and the refusals that keep the form.
-#include <QHeaderView>
-#include <QPushButton>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QPushButton>
 
 #include "app/shell.h"
 #include "common/datetime.h"
@@ -17,9 +19,19 @@ using Rows = std::vector<std::vector<std::string>>;
 using Texts = std::vector<std::string>;
 
 // A record typed into the form, in column order (员工编号 to 离职时间).
-const Texts kTyped = {"A-07",         "O'Brien \"杰\"", "女",   " 23 ",     "黑龙江",
-                      "暂住证",       "110'; DROP TABLE 员工信息; --", "1990-2-3",
-                      "/photos/a.png", "简介：夜班",   "备注 'x'", "否", "2009年3月7日",
+const Texts kTyped = {"A-07",
+                      "O'Brien \"杰\"",
+                      "女",
+                      " 23 ",
+                      "黑龙江",
+                      "暂住证",
+                      "110'; DROP TABLE 员工信息; --",
+                      "1990-2-3",
+                      "/photos/a.png",
+                      "简介：夜班",
+                      "备注 'x'",
+                      "否",
+                      "2009年3月7日",
                       ""};
 
 Texts Empty() { return Texts(14, ""); }
@@ -59,9 +71,12 @@ TEST_F(StaffRecordsTest, OpensWithItsDesignContents) {
     QStringList items;
   };
   const QStringList regions = QString::fromUtf8(
-      "北京 上海 天津 重庆 内蒙古自治区 新疆维吾尔自治区 广西壮族自治区 宁夏回族自治区 西藏自治区 "
-      "山东 山西 河南 河北 湖南 湖北 广东 黑龙江 辽宁 浙江 安徽 江苏 福建 甘肃 江西 云南 贵州 四川 "
-      "青海 陕西 吉林 海南 台湾 中华人民共和国 其他国家").split(' ');
+                                  "北京 上海 天津 重庆 内蒙古自治区 新疆维吾尔自治区 "
+                                  "广西壮族自治区 宁夏回族自治区 西藏自治区 "
+                                  "山东 山西 河南 河北 湖南 湖北 广东 黑龙江 辽宁 浙江 安徽 江苏 "
+                                  "福建 甘肃 江西 云南 贵州 四川 "
+                                  "青海 陕西 吉林 海南 台湾 中华人民共和国 其他国家")
+                                  .split(' ');
   ASSERT_EQ(regions.size(), 34);
   for (const Combo& c : {Combo{s.ui.性别组合框, {"男", "女"}}, Combo{s.ui.籍贯编辑框, regions},
                          Combo{s.ui.证件类型组合框, {"身份证", "暂住证", "其他证件"}},
@@ -73,7 +88,7 @@ TEST_F(StaffRecordsTest, OpensWithItsDesignContents) {
   }
 
   // Every input but the photo path has its caption just left of it, on its line.
-  const Texts captions = {"编号", "姓名",     "性别", "年龄", "籍贯",     "证件类型", "证件号码",
+  const Texts captions = {"编号",     "姓名", "性别", "年龄", "籍贯",     "证件类型", "证件号码",
                           "出生日期", "",     "简介", "备注", "是否在职", "入职时间", "离职时间"};
   const auto inputs = Inputs();
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -100,8 +115,10 @@ TEST_F(StaffRecordsTest, ListHasAColumnPerFieldTitledWithTheNames) {
   StaffWindow& s = OpenWindow();
   QTreeWidget* list = s.ui.员工资料列表框;
   const QStringList titles = QString::fromUtf8(
-      "序号 员工编号 姓名 性别 年龄 籍贯 证件类型 证件号码 出生日期 照片 简介 备注 是否在职 入职时间 "
-      "离职时间").split(' ');
+                                 "序号 员工编号 姓名 性别 年龄 籍贯 证件类型 证件号码 出生日期 "
+                                 "照片 简介 备注 是否在职 入职时间 "
+                                 "离职时间")
+                                 .split(' ');
   ASSERT_EQ(list->columnCount(), 15);
   EXPECT_EQ(w->ListColumnCount, 15);
   for (int c = 0; c < 15; ++c) {
@@ -153,8 +170,8 @@ TEST_F(StaffRecordsTest, AddRightAfterOpeningStoresTheOpeningValuesAndNoPhoto) {
   StaffWindow& s = OpenWindow();
   s.ui.编号编辑框->setText(QStringLiteral("9"));
   s.ui.添加->click();
-  EXPECT_EQ(Records(), (Rows{{"9", "", "男", "", "中华人民共和国", "身份证", "", "", "", "", "", "是",
-                              "2026年12月15日", ""}}));
+  EXPECT_EQ(Records(), (Rows{{"9", "", "男", "", "中华人民共和国", "身份证", "", "", "", "", "",
+                              "是", "2026年12月15日", ""}}));
   // A number made of blanks is a number.
   s.ui.编号编辑框->setText(QStringLiteral("  "));
   s.ui.添加->click();
@@ -204,15 +221,17 @@ TEST_F(StaffRecordsTest, ModifyAndDeleteActOnEveryRecordOfTheNumber) {
 }
 
 TEST_F(StaffRecordsTest, SelectingARowFillsTheFourteenInputsFromItsCells) {
-  Exec("INSERT INTO 员工信息 (序号, 员工编号, 姓名, 性别, 年龄, 籍贯, 证件类型, 证件号码, 出生日期, "
-       "照片, 简介, 备注, 是否在职, 入职时间, 离职时间) VALUES (5, 'n1', 'n2', 'n3', 'n4', 'n5', 'n6', "
-       "'n7', 'n8', 'n9', 'n10', 'n11', 'n12', 'n13', 'n14'), (6, 'm1', '', '', '', '', '', '', '', "
-       "'', '', '', '', '', '')");
+  Exec(
+      "INSERT INTO 员工信息 (序号, 员工编号, 姓名, 性别, 年龄, 籍贯, 证件类型, 证件号码, 出生日期, "
+      "照片, 简介, 备注, 是否在职, 入职时间, 离职时间) VALUES (5, 'n1', 'n2', 'n3', 'n4', 'n5', "
+      "'n6', "
+      "'n7', 'n8', 'n9', 'n10', 'n11', 'n12', 'n13', 'n14'), (6, 'm1', '', '', '', '', '', '', '', "
+      "'', '', '', '', '', '')");
   Connect();
   StaffWindow& s = OpenWindow();
   s.ui.员工资料列表框->setCurrentItem(s.ui.员工资料列表框->topLevelItem(0));
-  EXPECT_EQ(Form(), (Texts{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10", "n11", "n12",
-                           "n13", "n14"}));
+  EXPECT_EQ(Form(), (Texts{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10", "n11",
+                           "n12", "n13", "n14"}));
   s.ui.员工资料列表框->setCurrentItem(s.ui.员工资料列表框->topLevelItem(1));
   Texts second = Empty();
   second[0] = "m1";
@@ -221,13 +240,26 @@ TEST_F(StaffRecordsTest, SelectingARowFillsTheFourteenInputsFromItsCells) {
   for (const auto& text : Form()) EXPECT_TRUE(text != "5" && text != "6");
 }
 
+TEST_F(StaffRecordsTest, TabbingIntoTheListKeepsWhatWasTyped) {
+  Exec("INSERT INTO 员工信息 (员工编号, 姓名) VALUES ('1', '甲')");
+  Connect();
+  StaffWindow& s = OpenWindow();
+  FillForm(kTyped);
+  // The keyboard's focus makes the first row current, but selects nothing.
+  QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(s.ui.员工资料列表框, &focus);
+  ASSERT_NE(s.ui.员工资料列表框->currentItem(), nullptr);
+  EXPECT_EQ(Form(), kTyped);
+}
+
 TEST_F(StaffRecordsTest, AfterEachButtonTheComboBoxesAndHireDateAreEmpty) {
   Connect();
   for (const char* button : {"添加", "修改", "删除"}) {
     StaffWindow& s = OpenWindow();
     s.ui.编号编辑框->setText(QStringLiteral("K"));
     s.findChild<QPushButton*>(QString::fromUtf8(button))->click();
-    for (QComboBox* combo : {s.ui.性别组合框, s.ui.籍贯编辑框, s.ui.证件类型组合框, s.ui.在职组合框}) {
+    for (QComboBox* combo :
+         {s.ui.性别组合框, s.ui.籍贯编辑框, s.ui.证件类型组合框, s.ui.在职组合框}) {
       EXPECT_EQ(combo->currentText(), QString()) << button;
     }
     EXPECT_EQ(s.ui.入职时间编辑框->text(), QString()) << button;

@@ -1,6 +1,8 @@
 #pragma once
 // A MainWindow on the virtual loop whose connection 数据库连接1 is open on a real SQLite file
 // made from the project's schema, and a StaffWindow opened on it as at each opening.
+#include <sqlite3.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <memory>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,8 @@ class StaffTest : public WindowTest {
   // The inputs that hold the table's columns 1 to 14, by position.
   std::vector<QWidget*> Inputs() {
     auto& u = staff->ui;
-    return {u.编号编辑框,     u.姓名编辑框,     u.性别组合框, u.年龄编辑框, u.籍贯编辑框,
-            u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.图片编辑框, u.简介编辑框,
+    return {u.编号编辑框,     u.姓名编辑框,     u.性别组合框,     u.年龄编辑框,    u.籍贯编辑框,
+            u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.图片编辑框,    u.简介编辑框,
             u.备注编辑框,     u.在职组合框,     u.入职时间编辑框, u.离职时间编辑框};
   }
   static std::string InputText(QWidget* input) {
