@@ -10,6 +10,7 @@
 #include "app/lifetime.h"
 #include "app/main_window.h"
 #include "callserver/call_server.h"
+#include "staff/staff_records.h"
 #include "staff/staff_window.h"
 
 namespace vexo {
@@ -68,7 +69,8 @@ void ShowMainWindow(MainWindow& w) {
 }
 
 void OpenStaffWindow(MainWindow& w) {
-  StaffWindow staff;
+  StaffWindow staff(w);
+  OnStaffWindowCreated(staff);
   w.platform.dialogs->RunModal(staff);
 }
 

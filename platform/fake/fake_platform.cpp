@@ -119,6 +119,7 @@ std::optional<std::string> FakeDialogs::BrowseFolder(QWidget*, const std::string
 
 void FakeDialogs::RunModal(QDialog& dialog) {
   log_.Add("modal " + ToGbk(dialog.windowTitle()));
+  if (on_modal) on_modal(dialog);
 }
 
 void FakeHotKey::Register(QWidget*, QWidget*, int modifiers, int key) {

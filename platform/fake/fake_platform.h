@@ -2,6 +2,7 @@
 // Recording fakes of every platform facility, for tests on the virtual loop. Each fake notes
 // what it was asked, with the virtual time, in one shared timeline.
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -91,6 +92,8 @@ class FakeDialogs final : public Dialogs {
   std::deque<std::optional<std::string>> open_file_answers;
   std::deque<std::optional<std::string>> folder_answers;
   std::vector<std::string> open_file_starts;
+  // Runs while a modal window is open (the user's work in it); the window closes after.
+  std::function<void(QDialog&)> on_modal;
   // How long a message box stays open (virtual seconds, events processed meanwhile).
   double message_box_seconds = 0;
 
