@@ -14,31 +14,7 @@ for tool in Xvfb dbus-daemon sox; do
 done
 $PY -c "import dbus, gi" 2>/dev/null || { echo "skipped: python3-dbus or python3-gi missing"; exit 77; }
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  local i
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${PIDS[$i]}" 2>/dev/null
-    wait "${PIDS[$i]}" 2>/dev/null
-  done
-  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$WORK/run/vexo.log" ] && sed -n 1,40p "$WORK/run/vexo.log" >&2
-  exit 1
-}
-wait_for() {  # seconds, then a command that must succeed
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -le $end ] || return 1
-    sleep 0.05
-  done
-}
+source "$HERE/lib_run.sh"
 
 # The run folder: program, settings file (GBK), clips as sine tones of their own frequencies.
 RUN=$WORK/run

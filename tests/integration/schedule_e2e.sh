@@ -21,31 +21,7 @@ for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so
 done
 [ -n "$FAKETIME_LIB" ] || { echo "skipped: libfaketime missing"; exit 77; }
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  local i
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${PIDS[$i]}" 2>/dev/null
-    wait "${PIDS[$i]}" 2>/dev/null
-  done
-  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$WORK/run/vexo.log" ] && sed -n 1,40p "$WORK/run/vexo.log" >&2
-  exit 1
-}
-wait_for() {  # seconds, then a command that must succeed
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -le $end ] || return 1
-    sleep 0.1
-  done
-}
+source "$HERE/lib_run.sh"
 
 # The run folder: the settings file (GBK) first, so that the script keeps it, and a clip in the
 # library, so that it generates none.

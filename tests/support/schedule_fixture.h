@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sqlite_file.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -42,14 +43,7 @@ class ScheduleFixture : public WindowTest {
   }
   // Runs UTF-8 statements on vexo.mdb through a connection of its own (creating the file).
   void Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(FilePath("vexo.mdb").c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
+    ASSERT_EQ(ExecSqlOnFile(FilePath("vexo.mdb"), sql), "");
   }
   // Every row of a query as UTF-8 "a|b|..." lines; NULL shows as "NULL", an integer as "#8".
   std::vector<std::string> Query(const std::string& sql) {

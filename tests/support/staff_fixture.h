@@ -18,6 +18,7 @@
 #include "common/widget_text.h"
 #include "staff/staff_records.h"
 #include "staff/staff_window.h"
+#include "support/sqlite_file.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -46,14 +47,7 @@ class StaffTest : public WindowTest {
 
   // Straight to the file, past the program: UTF-8 statements and values.
   void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
+    ASSERT_EQ(ExecSqlOnFile(db_path, sql), "");
   }
   std::vector<std::vector<std::string>> Query(const std::string& sql) {
     std::vector<std::vector<std::string>> rows;
