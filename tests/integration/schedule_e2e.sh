@@ -60,6 +60,9 @@ wait_for 10 test -s "$WORK/toggles" || fail "test player did not start"
 
 # The program at 10:00:30 of its own clock, its sound going to a file.
 cd "$RUN"
+# In a sanitizer build the preloaded clock library comes before the sanitizer's runtime, which
+# the sanitizer would refuse; the two do not meet, so its order check is switched off.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
 LD_PRELOAD=$FAKETIME_LIB FAKETIME="@2026-12-15 10:00:30" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" \
   ./vexo >"$RUN/vexo.log" 2>&1 &
