@@ -1,6 +1,7 @@
 // The program's own start-up (the real platform, the splash, the creation sequence of the main
-// window) with a statistics line on standard input for the benchmark: "stats" prints the number
-// of listed calls and the resident memory. Usage: call_bench_host PORT CLOSING_CLIP
+// window, hidden as on a desk with a tray) with a statistics line on standard input for the
+// benchmark: "stats" prints the number of listed calls and the resident memory.
+// Usage: call_bench_host PORT CLOSING_CLIP
 #include <unistd.h>
 
 #include <QApplication>
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   auto platform = vexo::MakeRealPlatform();
   vexo::SetCurrentEventLoop(platform->loop);
   vexo::MainWindow* w = vexo::OnSplashWindowCreated(new vexo::SplashWindow, *platform);
+  // Without a tray (as here) the window shows; on a desk with a tray it starts hidden, and so it
+  // is measured, unless VEXO_BENCH_SHOWN=1 asks for the shown window (painted as calls come).
+  if (qgetenv("VEXO_BENCH_SHOWN") != "1") w->hide();
   // The settings this run uses, as a settings file would give them.
   w->PortSettingText = argv[1];
   vexo::SetText(w->ui.尾句播放服务员, argv[2]);

@@ -11,6 +11,7 @@
 //   VEXO   optional: the built program itself, run in a folder laid out here (latency and
 //          memory only; it has no way to tell how many calls it listed)
 #include <fcntl.h>
+#include <limits.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -234,6 +235,13 @@ void WriteClosingClip(const std::string& path) {
   }
 }
 
+// A folder for the program to run in, with the empty database.
+void MakeRunFolder(const std::string& path) {
+  const std::string command = "mkdir -p '" + path + "' && sqlite3 '" + path + "/vexo.mdb' < '" +
+                              VEXO_SCHEMA_SQL + "'";
+  if (std::system(command.c_str()) != 0) Die("cannot make " + path + "/vexo.mdb");
+}
+
 struct Row {
   std::string target, scenario;
   Result result;
@@ -309,9 +317,14 @@ int main(int argc, char** argv) {
   }
   End(floor);
 
-  // The program, hosted so that it can tell how many calls it listed.
+  // The program, hosted so that it can tell how many calls it listed, in a folder of its own
+  // with the empty database (without one a message box would hold the start-up).
+  const std::string host_dir = dir + "/host";
+  MakeRunFolder(host_dir);
   const int port = FreePort();
-  Process host = Spawn({argv[1], std::to_string(port), clip});
+  char host_path[PATH_MAX];
+  if (!realpath(argv[1], host_path)) Die(std::string("no ") + argv[1]);
+  Process host = Spawn({host_path, std::to_string(port), clip}, host_dir);
   ReadLine(host);  // "listening PORT", after the splash
   const long rss_start = ResidentKb(host.pid);
   long listed = RunCallServerLoads("vexo", port);
@@ -330,7 +343,8 @@ int main(int argc, char** argv) {
   if (argc > 3) {
     const std::string run = dir + "/run";
     const int vexo_port = FreePort();
-    std::system(("mkdir -p '" + run + "' && cp '" + argv[3] + "' '" + run + "/vexo'").c_str());
+    MakeRunFolder(run);
+    std::system(("cp '" + std::string(argv[3]) + "' '" + run + "/vexo'").c_str());
     std::ofstream settings(run + "/catsrvps.dll", std::ios::binary);
     // [服务器], 端口, 尾句播放服务员 in GBK
     settings << "[\xB7\xFE\xCE\xF1\xC6\xF7]\r\n\xB6\xCB\xBF\xDA=" << vexo_port

@@ -21,6 +21,8 @@ for _ in range(int(sys.argv[2])):
     while len(got) < 16:
         got += s.recv(64)
 PY
+# Without a database a message box would hold the start-up.
+sqlite3 "$WORK/vexo.mdb" <"$(dirname "$(readlink -f "$0")")/../database/schema.sql"
 mkfifo "$WORK/in"
 cd "$WORK"
 valgrind --tool=callgrind --callgrind-out-file="$OUT" --instr-atstart=no --separate-threads=yes \
