@@ -26,22 +26,10 @@
 #include "common/widget_text.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
+#include "support/pump.h"
 
 namespace vexo {
 namespace {
-
-// Processes events until `done` holds or the deadline passes; a ticking timer bounds each
-// blocking wait for events.
-bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
-  QDeadlineTimer deadline(timeout_ms);
-  QTimer tick;
-  tick.start(5);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 int FreePort() {
   QTcpServer probe;

@@ -22,21 +22,12 @@
 #include "platform/real/backends.h"
 #include "platform/real/timedate_clock_setter.h"
 #include "support/loopback_http_server.h"
+#include "support/pump.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
-  QDeadlineTimer deadline(timeout_ms);
-  QTimer tick;
-  tick.start(5);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 void PumpFor(int ms) {
   QDeadlineTimer deadline(ms);
   PumpUntil([&] { return deadline.hasExpired(); }, ms + 1000);

@@ -66,14 +66,5 @@ kill -0 "$VEXO_PID" 2>/dev/null || fail "program ended on a close request"
 eval "$(xdotool getwindowgeometry --shell "$icon")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 main=$(wait_window "Orvane.语音主服务器" 5) || fail "window not shown again"
-sleep 0.3
-xdotool mousemove --window "$main" 576 24 click 1
-for i in $(seq 1 100); do
-  kill -0 "$VEXO_PID" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$VEXO_PID"
-code=$?
-VEXO_PID=
-[ "$code" = 0 ] || fail "exit code $code"
+exit_through_button "$main"
 echo "app_lifetime: 1 passed, 0 failed"

@@ -103,14 +103,5 @@ kill -0 "$VEXO_PID" 2>/dev/null || fail "program ended on a close request"
 # Back from the minimised state, 退出 (left 536, top 8, 80 x 32) ends the program.
 wmctrl -i -a "$main"
 wait_window "Orvane.语音主服务器" 5 >/dev/null || fail "window not restored"
-sleep 0.3
-xdotool mousemove --window "$main" 576 24 click 1
-for i in $(seq 1 100); do
-  kill -0 "$VEXO_PID" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$VEXO_PID"
-code=$?
-VEXO_PID=
-[ "$code" = 0 ] || fail "exit code $code"
+exit_through_button "$main"
 echo "app_without_tray: 1 passed, 0 failed"

@@ -32,19 +32,7 @@ printf '[服务器]\r\n端口=%s\r\n前置播音=%s\r\n首句播放=%s\r\n尾句
   "$PORT" "$RUN/clips/lead.wav" "$RUN/clips/first.wav" "$RUN/clips/waiter.wav" |
   iconv -f UTF-8 -t GBK >"$RUN/catsrvps.dll" || fail "cannot write the settings file"
 
-# A private X display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-
-# A private session bus and the test's music player on it.
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$WORK/bus" || fail "no bus"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$WORK/bus")
-DBUS_PID=$(sed -n 2p "$WORK/bus")
-$PY "$HERE/call_e2e_player.py" "$WORK/toggles" &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/toggles" || fail "test player did not start"
+start_display_bus_and_player
 
 # The program, its sound going to a file.
 cd "$RUN"

@@ -27,3 +27,19 @@ wait_for() {  # seconds, then a command that must succeed
     sleep 0.05
   done
 }
+
+# A private X display, a private session bus and the test's music player on it (it counts the
+# PlayPause calls in $WORK/toggles). Needs PY and HERE.
+start_display_bus_and_player() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+  PIDS+=($!)
+  wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+
+  dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$WORK/bus" || fail "no bus"
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$WORK/bus")
+  DBUS_PID=$(sed -n 2p "$WORK/bus")
+  $PY "$HERE/call_e2e_player.py" "$WORK/toggles" &
+  PIDS+=($!)
+  wait_for 10 test -s "$WORK/toggles" || fail "test player did not start"
+}

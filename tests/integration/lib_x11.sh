@@ -61,3 +61,19 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# Clicks 退出 (left 536, top 8, 80 x 32) in the main window $1 and expects the program whose pid is
+# VEXO_PID to end with code 0 (fails otherwise); VEXO_PID is emptied.
+exit_through_button() {
+  local i code
+  sleep 0.3
+  xdotool mousemove --window "$1" 576 24 click 1
+  for i in $(seq 1 100); do
+    kill -0 "$VEXO_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  wait "$VEXO_PID"
+  code=$?
+  VEXO_PID=
+  [ "$code" = 0 ] || fail "exit code $code"
+}

@@ -44,19 +44,7 @@ sqlite3 "$RUN/vexo.mdb" "INSERT INTO 时间运行 VALUES ('10:01', '$RUN/clips/e
 bash "$SRC/scripts/layout-run-folder.sh" "$VEXO" "$RUN" >/dev/null || fail "layout script failed again"
 [ "$(sqlite3 "$RUN/vexo.mdb" "SELECT count(*) FROM 时间运行")" = 2 ] || fail "the layout replaced vexo.mdb"
 
-# A private X display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-
-# A private session bus and the test's music player on it.
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$WORK/bus" || fail "no bus"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$WORK/bus")
-DBUS_PID=$(sed -n 2p "$WORK/bus")
-$PY "$HERE/call_e2e_player.py" "$WORK/toggles" &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/toggles" || fail "test player did not start"
+start_display_bus_and_player
 
 # The program at 10:00:30 of its own clock, its sound going to a file.
 cd "$RUN"
