@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 namespace vexo {
 namespace {
@@ -63,15 +64,91 @@ class Converter {
   iconv_t cd_;
 };
 
+// Every text a widget shows passes FromGbk, most of them per call (log line, counter, list
+// cells), so the two-byte codes are read from a table: made once, by the converter itself, so
+// they read exactly as it reads them. Whatever the table does not hold (four-byte sequences, a
+// code the converter refuses) goes through the converter, the whole text at once.
+class TwoByteCodes {
+ public:
+  static constexpr int kLeads = 0xFE - 0x81 + 1;
+  static constexpr int kTrails = 0xFE - 0x40 + 1;
+  static constexpr char16_t kNotHere = 0;  // no two-byte code reads as U+0000
+
+  TwoByteCodes() : units_(kLeads * kTrails, kNotHere) {
+    const iconv_t cd = iconv_open("UTF-16LE", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        unsigned char out[8];
+        char* src = in;
+        char* dst = reinterpret_cast<char*>(out);
+        std::size_t src_left = sizeof in, dst_left = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
+        // One UTF-16 unit, all bytes taken; anything else stays with the converter.
+        if (rc == static_cast<std::size_t>(-1) || src_left != 0 || sizeof out - dst_left != 2) {
+          continue;
+        }
+        units_[Index(lead, trail)] = static_cast<char16_t>(out[0] | out[1] << 8);
+      }
+    }
+    iconv_close(cd);
+  }
+
+  // The character of a two-byte code, or kNotHere.
+  char16_t Unit(unsigned char lead, unsigned char trail) const {
+    return units_[Index(lead, trail)];
+  }
+
+ private:
+  static std::size_t Index(int lead, int trail) {
+    return static_cast<std::size_t>((lead - 0x81) * kTrails + (trail - 0x40));
+  }
+  std::vector<char16_t> units_;
+};
+
 }  // namespace
 
 std::string ToGbk(const QString& text) {
-  return Utf8ToGbk(text.toStdString());
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x80) return Utf8ToGbk(text.toStdString());
+  }
+  return text.toStdString();  // ASCII is the same in both
 }
 
 std::string Gbk(const char* utf8_literal) { return Utf8ToGbk(utf8_literal); }
 
-QString FromGbk(const std::string& gbk) { return QString::fromStdString(GbkToUtf8(gbk)); }
+QString FromGbk(const std::string& gbk) {
+  static const TwoByteCodes codes;
+  QString out;
+  out.reserve(static_cast<qsizetype>(gbk.size()));
+  const std::size_t size = gbk.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(gbk[i]);
+    if (byte < 0x80) {
+      out += QChar(byte);
+    } else if (byte == 0x80) {
+      out += QChar(0x20AC);  // the euro sign, as GbkToUtf8 reads it
+    } else if (byte == 0xFF || i + 1 == size) {
+      out += QChar(QChar::ReplacementCharacter);
+    } else {
+      const auto trail = static_cast<unsigned char>(gbk[i + 1]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+        if (trail >= 0x30 && trail <= 0x39) return QString::fromStdString(GbkToUtf8(gbk));
+        // Not a code: the lead byte is replaced and the next byte read on its own.
+        out += QChar(QChar::ReplacementCharacter);
+        continue;
+      }
+      const char16_t unit = codes.Unit(byte, trail);
+      if (unit == TwoByteCodes::kNotHere) return QString::fromStdString(GbkToUtf8(gbk));
+      out += QChar(unit);
+      ++i;
+    }
+  }
+  return out;
+}
 
 std::string GbkToUtf8(const std::string& gbk) {
   static Converter converter("UTF-8", "GB18030");

@@ -87,6 +87,38 @@ TEST(GbkText, BytesThatAreNoTextBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToGbk("a\xC3("), "a?(");
 }
 
+// The widgets' reading of GBK bytes (a table for the two-byte codes) and the converter's must
+// never differ: on every code alone, between ASCII, and on random bytes rich in lead bytes,
+// four-byte starts and cut-off sequences.
+TEST(GbkText, WidgetTextsReadAsTheConverterReads) {
+  std::vector<std::string> texts;
+  for (const auto& code : AllTwoByteCodes()) {
+    texts.push_back(code);
+    texts.push_back("A" + code + "0");
+  }
+  std::srand(12);
+  const unsigned char kInteresting[] = {0x00, 0x30, 0x39, 0x40, 0x7F, 0x80, 0x81, 0xA2,
+                                        0xE3, 0xFE, 0xFF, 'A', '\r', '\n'};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int length = std::rand() % 12;
+    for (int i = 0; i < length; ++i) {
+      const int pick = std::rand() % 3;
+      text += static_cast<char>(pick == 0 ? kInteresting[std::rand() % std::size(kInteresting)]
+                                          : pick == 1 ? 0x81 + std::rand() % 0x7E
+                                                      : std::rand() % 256);
+    }
+    texts.push_back(text);
+  }
+  int differ = 0;
+  for (const auto& text : texts) {
+    if (FromGbk(text) != QString::fromStdString(GbkToUtf8(text)) && ++differ <= 5) {
+      ADD_FAILURE() << "differs on " << QByteArray::fromStdString(text).toHex(' ').toStdString();
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
 TEST(GbkText, EveryTwoByteCodeComesBackFromABox) {
   QLineEdit box;
   std::vector<std::string> changed;
