@@ -122,31 +122,33 @@ std::string Gbk(const char* utf8_literal) { return Utf8ToGbk(utf8_literal); }
 
 QString FromGbk(const std::string& gbk) {
   static const TwoByteCodes codes;
-  QString out;
-  out.reserve(static_cast<qsizetype>(gbk.size()));
   const std::size_t size = gbk.size();
+  QString out(static_cast<qsizetype>(size), Qt::Uninitialized);  // never more units than bytes
+  QChar* const begin = out.data();
+  QChar* end = begin;
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(gbk[i]);
     if (byte < 0x80) {
-      out += QChar(byte);
+      *end++ = QChar(byte);
     } else if (byte == 0x80) {
-      out += QChar(0x20AC);  // the euro sign, as GbkToUtf8 reads it
+      *end++ = QChar(0x20AC);  // the euro sign, as GbkToUtf8 reads it
     } else if (byte == 0xFF || i + 1 == size) {
-      out += QChar(QChar::ReplacementCharacter);
+      *end++ = QChar(QChar::ReplacementCharacter);
     } else {
       const auto trail = static_cast<unsigned char>(gbk[i + 1]);
       if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
         if (trail >= 0x30 && trail <= 0x39) return QString::fromStdString(GbkToUtf8(gbk));
         // Not a code: the lead byte is replaced and the next byte read on its own.
-        out += QChar(QChar::ReplacementCharacter);
+        *end++ = QChar(QChar::ReplacementCharacter);
         continue;
       }
       const char16_t unit = codes.Unit(byte, trail);
       if (unit == TwoByteCodes::kNotHere) return QString::fromStdString(GbkToUtf8(gbk));
-      out += QChar(unit);
+      *end++ = QChar(unit);
       ++i;
     }
   }
+  out.truncate(end - begin);
   return out;
 }
 
