@@ -62,8 +62,10 @@ class MainWindow : public QWidget {
   int32_t ListColumnCount = 0;
   std::string WebTimeAddress;  // GBK; set by LoadSettings
 
-  // Kept at the end of 状态编辑框, where every log line goes.
+  // Kept at the end of 状态编辑框, where every log line goes, and the lines that go there at the
+  // end of this pass of window events (callserver/call_server.h).
   QTextCursor log_end;
+  QString log_pending;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

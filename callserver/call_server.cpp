@@ -1,6 +1,7 @@
 #include "callserver/call_server.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <climits>
@@ -42,17 +43,30 @@ int PortFromSettingText(const std::string& text) {
 
 void AppendLogLine(MainWindow& w, const std::string& gbk_event_text) {
   // The line ends with CR LF; the box shows it as a line break.
-  QString line = FromGbk(w.platform.loop->NowText() + gbk_event_text);
-  line += QLatin1Char('\n');
-  // One cursor serves every line (a new one per line costs more than the insert), and it is
-  // placed inside the edit block: a cursor moved outside one lays out its line to find its
-  // place on screen. The box lays the line out once, when the block ends.
+  const bool first_of_pass = w.log_pending.isEmpty();
+  w.log_pending += FromGbk(w.platform.loop->NowText() + gbk_event_text);
+  w.log_pending += QLatin1Char('\n');
+  // Calls come in bursts; the box takes what a pass of window events logged in one insert,
+  // before anything paints or reads it.
+  if (first_of_pass) {
+    w.platform.loop->Post([box = QPointer<QPlainTextEdit>(w.ui.状态编辑框), &w] {
+      if (box) FlushLog(w);
+    });
+  }
+}
+
+void FlushLog(MainWindow& w) {
+  if (w.log_pending.isEmpty()) return;
+  // One cursor serves every insert (a new one each time costs more than the insert), and it
+  // is placed inside the edit block: a cursor moved outside one lays out its line to find its
+  // place on screen. The box lays the lines out when the block ends.
   QTextDocument* log = w.ui.状态编辑框->document();
   if (w.log_end.isNull() || w.log_end.document() != log) w.log_end = QTextCursor(log);
   w.log_end.beginEditBlock();
   w.log_end.setPosition(log->characterCount() - 1);
-  w.log_end.insertText(line);
+  w.log_end.insertText(w.log_pending);
   w.log_end.endEditBlock();
+  w.log_pending.clear();
 }
 
 void StartCallServer(MainWindow& w) {

@@ -43,6 +43,7 @@ class CallTest : public WindowTest {
         {"lead.wav", 1}, {"first.wav", 2}, {"waiter.wav", 3}, {"admin.wav", 3}, {"buy.wav", 3}};
     p.log.Clear();
     p.fake_server.sent.clear();
+    FlushLog(*w);  // what start-up logged, before the box is emptied
     w->ui.状态编辑框->clear();
   }
 

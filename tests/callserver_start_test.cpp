@@ -38,6 +38,7 @@ TEST_F(CallServerStartTest, PortSettingIsTruncatedAndAFailedStartSaysSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
     p.log.Clear();
+    FlushLog(*w);  // what start-up logged, before the box is emptied
     w->ui.状态编辑框->clear();
     w->PortSettingText = c.setting;
     StartCallServer(*w);

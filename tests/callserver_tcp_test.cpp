@@ -254,11 +254,13 @@ TEST_F(CallServerTcpTest, StartOnAPortInUseFailsVisibly) {
   QTcpServer other;
   ASSERT_TRUE(other.listen(QHostAddress::AnyIPv4, 0));
   w->PortSettingText = std::to_string(other.serverPort());
+  FlushLog(*w);  // what start-up logged, before the box is emptied
   w->ui.状态编辑框->clear();
   StartCallServer(*w);
   EXPECT_EQ(server->Port(), 0);
   EXPECT_EQ(Title(w.get()), Gbk("Orvane.语音主服务器     服务器启动失败！"));
   EXPECT_EQ(StatusPart(*w, 1), Gbk("Orvane.语音主服务器     服务器启动失败！"));
+  FlushLog(*w);
   EXPECT_NE(ToGbk(w->ui.状态编辑框->toPlainText()).find(Gbk(":Orvane.服务器启动失败！")),
             std::string::npos);
 }

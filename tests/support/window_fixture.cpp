@@ -1,6 +1,7 @@
 #include "support/window_fixture.h"
 
 #include "app/lifetime.h"
+#include "callserver/call_server.h"
 #include "common/gbk.h"
 
 namespace vexo {
@@ -17,6 +18,9 @@ void WindowTest::TearDown() {
 
 void WindowTest::Create() { OnMainWindowCreated(*w); }
 
-std::string WindowTest::LogText() const { return ToGbk(w->ui.状态编辑框->toPlainText()); }
+std::string WindowTest::LogText() const {
+  FlushLog(*w);
+  return ToGbk(w->ui.状态编辑框->toPlainText());
+}
 
 }  // namespace vexo
