@@ -381,6 +381,36 @@ TEST_F(CallTest, CallDuringACallIsHandledInsideItsWait) {
   EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 2"));
 }
 
+// The log lines of a burst of calls enter the box together, in the order of the calls, before
+// any later window event; also while an announcement waits.
+TEST_F(CallTest, LogLinesOfABurstAreInTheBoxInOrderBeforeTheNextEvent) {
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Call("A050", "服务员"));
+  ConnectAt(2.0, 2, kClient2);
+  for (const char* request : {"one", "two", "three"}) SendAt(2.0, 2, Call("B12", request));
+  std::string box_at_2_5;
+  loop.At(2.5, [&] { box_at_2_5 = ToGbk(w->ui.状态编辑框->toPlainText()); });
+  loop.RunUntil(40);
+  const std::string call1 = "2026-12-15 10:00:01" + Gbk(":客户机发来消息(192.168.1.10)");
+  const std::string call2 = "2026-12-15 10:00:02" + Gbk(":客户机发来消息(192.168.1.20)");
+  const std::string expected = call1 + "\n" + call2 + "\n" + call2 + "\n" + call2 + "\n";
+  EXPECT_EQ(box_at_2_5, expected);
+  EXPECT_EQ(ToGbk(w->ui.状态编辑框->toPlainText()), expected);
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 4"));
+}
+
+// A window that goes while its last lines wait for the box leaves nothing behind that runs.
+TEST_F(CallTest, WindowClosedWithLinesStillToEnterTheBox) {
+  ConnectAt(0.5, 1, kClient1);
+  loop.At(1.0, [this] {
+    p.fake_server.ClientSends(1, Call("A050", "hello"));
+    ASSERT_FALSE(w->log_pending.isEmpty());
+    delete w.data();
+  });
+  loop.RunUntil(5);
+  EXPECT_TRUE(w.isNull());
+}
+
 // With no interval, a client that calls every second nests one more announcement each time.
 // Up to 64 nested calls are spoken; a deeper one is answered, listed, logged and counted but
 // not spoken, and once they have unwound a call is spoken again.
