@@ -79,11 +79,9 @@ class EpollTcpServer final : public TcpServer {
  public:
   EpollTcpServer()
       : epoll_fd_(epoll_create1(EPOLL_CLOEXEC)),
-        notifier_(epoll_fd_, QSocketNotifier::Read),
+        notifier_(epoll_fd_, *this),
         read_buffer_(kMaxDeliveryBytes) {
     MakeRoomForClients();
-    QObject::connect(&notifier_, &QSocketNotifier::activated, &poster_,
-                     [this] { OnSocketsReady(); });
   }
 
   ~EpollTcpServer() override {
@@ -167,6 +165,20 @@ class EpollTcpServer final : public TcpServer {
     static QEvent::Type DrainEventType() {
       static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
       return type;
+    }
+
+   private:
+    EpollTcpServer& server_;
+  };
+
+  // Watches the epoll descriptor; takes its events itself rather than through the signal.
+  class Notifier final : public QSocketNotifier {
+   public:
+    Notifier(int fd, EpollTcpServer& server) : QSocketNotifier(fd, Read), server_(server) {}
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::SockAct) return QSocketNotifier::event(e);
+      server_.OnSocketsReady();
+      return true;
     }
 
    private:
@@ -396,7 +408,7 @@ class EpollTcpServer final : public TcpServer {
 
   int epoll_fd_;
   Poster poster_{*this};
-  QSocketNotifier notifier_;
+  Notifier notifier_;
   int listen_fd_ = -1;
   int port_ = 0;
   bool accept_paused_ = false;
