@@ -29,6 +29,9 @@ namespace {
 class RawClient {
  public:
   explicit RawClient(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // A small window, so that the server's kernel holds little more than its own send buffer.
+    const int receive_buffer = 64 * 1024;
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -41,12 +44,16 @@ class RawClient {
     ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(bytes.size()));
   }
-  // Whatever has arrived, without waiting.
-  void ReadSome() {
+  // Whatever has arrived, up to `at_most` bytes, without waiting.
+  void ReadSome(std::size_t at_most = SIZE_MAX) {
     char buffer[65536];
-    ssize_t n;
-    while ((n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-      received.append(buffer, static_cast<std::size_t>(n));
+    ssize_t n = 1;
+    while (at_most > 0 && n > 0) {
+      n = recv(fd_, buffer, std::min(sizeof buffer, at_most), MSG_DONTWAIT);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        at_most -= static_cast<std::size_t>(n);
+      }
     }
   }
   // The connection ends with a reset, not an orderly close.
@@ -178,14 +185,15 @@ TEST_F(TcpServerTest, WhatTheKernelDoesNotTakeGoesOutInOrderAsTheClientReads) {
       // Some of it out, the rest still queued when the next sends come.
       const std::size_t want = c.received.size() + (2u << 20);
       ASSERT_TRUE(PumpUntil([&] {
-        c.ReadSome();
+        c.ReadSome(want - c.received.size());
         return c.received.size() >= want;
       }));
     }
   }
+  // A slow reader: the queue goes out in many parts.
   ASSERT_TRUE(PumpUntil(
       [&] {
-        c.ReadSome();
+        c.ReadSome(1 << 20);
         return c.received.size() >= sent.size();
       },
       30000))
