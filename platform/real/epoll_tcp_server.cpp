@@ -34,9 +34,9 @@ namespace {
 // send nothing cannot lock the seats out.
 constexpr std::size_t kMaxClients = 1024;
 // One delivery holds at most this many bytes; what a client sends beyond it arrives as the
-// next delivery. A client's next bytes are read only once its queued delivery has been handed
-// to the handler, so a client that sends without pause is slowed down by TCP instead of
-// filling the memory.
+// next delivery. The queue holds no more than this of one client either: its further bytes are
+// read as its deliveries are handed to the handler, so a client that sends without pause is
+// slowed down by TCP instead of filling the memory.
 constexpr std::size_t kMaxDeliveryBytes = 64 * 1024;
 // Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database).
 constexpr rlim_t kOtherDescriptors = 256;
@@ -135,9 +135,8 @@ class EpollTcpServer final : public TcpServer {
     int fd = -1;
     std::string address;
     std::uint64_t last_active = 0;  // order of the last connect or arrival; smaller is older
-    // A delivery of this client waits in the queue; its next bytes are read when it is handed
-    // on.
-    bool delivery_queued = false;
+    // Bytes of this client's deliveries in the queue, at most kMaxDeliveryBytes.
+    std::size_t queued_bytes = 0;
     // The socket may hold more to read (or its end) than has been read.
     bool more_to_read = false;
     // Bytes the kernel has not taken yet, from unsent_from on.
@@ -250,11 +249,11 @@ class EpollTcpServer final : public TcpServer {
         Client& client = it->second;
         // The end of the stream shows as a read of nothing, after the bytes before it.
         if (what & (EPOLLRDHUP | EPOLLERR | EPOLLHUP)) client.more_to_read = true;
-        // While a delivery of this client waits, its new bytes stay in the kernel.
-        if (client.delivery_queued) {
-          client.more_to_read = true;
-        } else {
+        // While the queue holds its share of this client, its new bytes stay in the kernel.
+        if (client.queued_bytes < kMaxDeliveryBytes) {
           Read(it);
+        } else {
+          client.more_to_read = true;
         }
       }
     }
@@ -295,19 +294,20 @@ class EpollTcpServer final : public TcpServer {
     }
   }
 
-  // Reads at most one delivery's worth of the client's bytes into the queue.
+  // Reads one delivery into the queue: as much as the client's share of the queue has room for.
   void Read(Clients::iterator it) {
     Client& client = it->second;
+    const std::size_t room = kMaxDeliveryBytes - client.queued_bytes;
     ssize_t n;
     do {
-      n = recv(client.fd, read_buffer_.data(), read_buffer_.size(), 0);
+      n = recv(client.fd, read_buffer_.data(), room, 0);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
       const auto size = static_cast<std::size_t>(n);
       // A short read has taken everything there was; a full one may have left some.
-      client.more_to_read = client.more_to_read || size == read_buffer_.size();
+      client.more_to_read = client.more_to_read || size == room;
       client.last_active = ++activity_;
-      client.delivery_queued = true;
+      client.queued_bytes += size;
       Queue(Delivery{false, it->first, client.address, std::string(read_buffer_.data(), size)});
     } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
       Forget(it);  // closed or reset by the peer
@@ -362,7 +362,7 @@ class EpollTcpServer final : public TcpServer {
     for (std::size_t n = queue_.size(); n > 0 && !queue_.empty(); --n) {
       Delivery delivery = std::move(queue_.front());
       queue_.pop_front();
-      if (!delivery.is_connection) ReadOnAfter(delivery.client);
+      if (!delivery.is_connection) ReadOnAfter(delivery.client, delivery.bytes.size());
       if (!queue_.empty()) PostDrain();
       if (delivery.is_connection) {
         auto handler = on_connected;
@@ -374,12 +374,13 @@ class EpollTcpServer final : public TcpServer {
     }
   }
 
-  // The client's delivery has left the queue: what it sent since is read now, so that it is
-  // handled inside the wait of this delivery's handler, like another client's message.
-  void ReadOnAfter(ClientId id) {
+  // A delivery of the client has left the queue: what it left in the kernel is read now, so
+  // that it is handled inside the wait of this delivery's handler, like another client's
+  // message.
+  void ReadOnAfter(ClientId id, std::size_t delivered) {
     auto it = clients_.find(id);
     if (it == clients_.end()) return;
-    it->second.delivery_queued = false;
+    it->second.queued_bytes -= delivered;
     if (it->second.more_to_read) Read(it);
   }
 
