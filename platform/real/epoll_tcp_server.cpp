@@ -115,7 +115,7 @@ class EpollTcpServer final : public TcpServer {
             send(client.fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
           sent += static_cast<std::size_t>(n);
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
           break;
         } else if (errno != EINTR) {
           Forget(it);  // reset or closed by the peer
@@ -322,10 +322,10 @@ class EpollTcpServer final : public TcpServer {
       const ssize_t n =
           send(client.fd, client.unsent.data() + client.unsent_from,
                client.unsent.size() - client.unsent_from, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) break;
       if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        Forget(it);
+        Forget(it);  // reset or closed by the peer
         return;
       }
       client.unsent_from += static_cast<std::size_t>(n);
