@@ -1,4 +1,4 @@
-// The call server on real loopback TCP: the real QTcpServer backend and Qt's event loop, the
+// The call server on real loopback TCP: the real socket backend and Qt's event loop, the
 // whole window, clients as QTcpSocket in the same thread. Nothing sleeps: the test pumps
 // events until what it waits for has happened, with a deadline.
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ class CallServerTcpTest : public ::testing::Test {
 
   FakePlatform p;  // the recording fakes; loop and server replaced by the real ones
   std::unique_ptr<EventLoop> qt_loop = MakeQtEventLoop();
-  std::unique_ptr<TcpServer> server = MakeQtTcpServer();
+  std::unique_ptr<TcpServer> server = MakeEpollTcpServer();
   std::unique_ptr<MainWindow> w;
   int port = 0;
   const std::string reply = Gbk(":服务器已经响应!");
@@ -133,9 +133,9 @@ TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
   EXPECT_EQ(Cell(2, 0), "three");
 }
 
-// A client that reads slowly: what the kernel does not take waits in Qt's buffer, and a send
-// made while bytes wait there queues behind them, also when the kernel has room again by then
-// (the client read some, and no event has been processed since).
+// A client that reads slowly: what the kernel does not take waits in the server's queue, and a
+// send made while bytes wait there queues behind them, also when the kernel has room again by
+// then (the client read some, and no event has been processed since).
 TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
   TcpServer::ClientId id = 0;
   auto handle = server->on_data;
@@ -165,7 +165,7 @@ TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
   EXPECT_EQ(received, reply);
   received.clear();
 
-  // Far more than loopback buffers hold: most of it waits in Qt's buffer.
+  // Far more than loopback buffers hold: most of it waits in the server's queue.
   std::string first(32 << 20, 'a');
   for (std::size_t i = 0; i < first.size(); i += 4096) first[i] = static_cast<char>('A' + i % 26);
   server->Send(id, first);

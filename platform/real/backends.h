@@ -17,7 +17,7 @@ std::unique_ptr<Launcher> MakeProcessLauncher();
 std::unique_ptr<Files> MakeFiles();
 std::unique_ptr<Terminator> MakeTerminator();
 std::unique_ptr<TrayIcon> MakeQtTrayIcon();
-std::unique_ptr<TcpServer> MakeQtTcpServer();
+std::unique_ptr<TcpServer> MakeEpollTcpServer();
 std::unique_ptr<HttpClient> MakeCurlHttpClient();
 std::unique_ptr<ClockSetter> MakeTimedateClockSetter();
 

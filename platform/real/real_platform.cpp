@@ -16,7 +16,7 @@ struct RealPlatform final : Platform {
         files_(MakeFiles()),
         terminator_(MakeTerminator()),
         tray_(MakeQtTrayIcon()),
-        server_(MakeQtTcpServer()),
+        server_(MakeEpollTcpServer()),
         http_(MakeCurlHttpClient()),
         clock_(MakeTimedateClockSetter()) {
     loop = loop_.get();

@@ -1,0 +1,428 @@
+// The call server's TCP backend on plain non-blocking sockets and one epoll set.
+//
+// The listener and every client socket sit in one epoll set, and the event loop watches only
+// its descriptor (one QSocketNotifier), however many seats are connected. What arrives is read
+// into the backend's own queue of deliveries (connections and messages, in the order of
+// arrival), which a posted window event works off: a handler that waits (announcements last
+// seconds) sees the next connection or message of any client nested inside its wait, since
+// the events of the epoll set and the next part of the queue are window events too.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/real/backends.h"
+
+namespace vexo {
+namespace {
+
+// At most this many clients at once, so the server never runs out of file descriptors. A
+// further client takes the place of the one that has been idle longest: connections that
+// send nothing cannot lock the seats out.
+constexpr std::size_t kMaxClients = 1024;
+// One delivery holds at most this many bytes; what a client sends beyond it arrives as the
+// next delivery. The queue holds no more than this of one client either: its further bytes are
+// read as its deliveries are handed to the handler, so a client that sends without pause is
+// slowed down by TCP instead of filling the memory.
+constexpr std::size_t kMaxDeliveryBytes = 64 * 1024;
+// Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database).
+constexpr rlim_t kOtherDescriptors = 256;
+// Room for a burst of seats connecting at once (the kernel caps it at its own limit).
+constexpr int kListenBacklog = static_cast<int>(kMaxClients);
+// Asked for as a client's send buffer; the kernel caps it at its own limit (net.core.wmem_max).
+constexpr int kSendBufferBytes = 4 << 20;
+// Events taken from the epoll set per wake-up; more wait for the next pass of the loop.
+constexpr int kEventsPerWake = 64;
+// The epoll tag of the listener; clients are tagged with their id, which starts at 1.
+constexpr std::uint64_t kListenerTag = 0;
+// What the kernel has taken of a client's queued bytes is dropped from the queue's front once
+// it is this large (and half the queue), so long queues are not moved for every write.
+constexpr std::size_t kCompactAfterBytes = 1 << 20;
+
+// Raises the soft limit of open files so that kMaxClients connections fit beside the rest.
+void MakeRoomForClients() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = kMaxClients + kOtherDescriptors;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// "a.b.c.d:port".
+std::string AddressText(const sockaddr_in& peer) {
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ':' + std::to_string(ntohs(peer.sin_port));
+}
+
+// A failed accept that only a closed descriptor (or freed memory) can mend.
+bool OutOfDescriptors(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+class EpollTcpServer final : public TcpServer {
+ public:
+  EpollTcpServer()
+      : epoll_fd_(epoll_create1(EPOLL_CLOEXEC)),
+        notifier_(epoll_fd_, *this),
+        read_buffer_(kMaxDeliveryBytes) {
+    MakeRoomForClients();
+  }
+
+  ~EpollTcpServer() override {
+    CloseListener();
+    CloseClients();
+    notifier_.setEnabled(false);
+    if (epoll_fd_ >= 0) close(epoll_fd_);
+  }
+
+  bool Listen(int port) override {
+    CloseListener();
+    if (port >= 1 && port <= 65535) OpenListener(port);
+    if (listen_fd_ < 0) CloseClients();
+    return listen_fd_ >= 0;
+  }
+
+  int Port() const override { return listen_fd_ >= 0 ? port_ : 0; }
+
+  // Straight to the kernel; what it does not take waits in the client's queue, in order, and
+  // goes out when the socket is writable again. Everything while the queue holds bytes joins
+  // it, so the bytes keep their order.
+  void Send(ClientId id, const std::string& bytes) override {
+    auto it = clients_.find(id);
+    if (it == clients_.end() || bytes.empty()) return;
+    Client& client = it->second;
+    std::size_t sent = 0;
+    if (client.unsent.empty()) {
+      // A reply goes out in one call; a long text in as many as the kernel takes at once.
+      while (sent < bytes.size()) {
+        const ssize_t n =
+            send(client.fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+          sent += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+          break;
+        } else if (errno != EINTR) {
+          Forget(it);  // reset or closed by the peer
+          return;
+        }
+      }
+      if (sent == bytes.size()) return;
+      Watch(id, client, true);
+    }
+    client.unsent.append(bytes, sent);
+  }
+
+  std::size_t ClientCount() const override { return clients_.size(); }
+
+ private:
+  struct Client {
+    int fd = -1;
+    std::string address;
+    std::uint64_t last_active = 0;  // order of the last connect or arrival; smaller is older
+    // Bytes of this client's deliveries in the queue, at most kMaxDeliveryBytes.
+    std::size_t queued_bytes = 0;
+    // The socket may hold more to read (or its end) than has been read.
+    bool more_to_read = false;
+    // Bytes the kernel has not taken yet, from unsent_from on.
+    std::string unsent;
+    std::size_t unsent_from = 0;
+  };
+  using Clients = std::unordered_map<ClientId, Client>;
+
+  struct Delivery {
+    bool is_connection;
+    ClientId client;
+    std::string address;
+    std::string bytes;
+  };
+
+  // Receives the posted event that works off the queue of deliveries.
+  class Poster final : public QObject {
+   public:
+    explicit Poster(EpollTcpServer& server) : server_(server) {}
+    bool event(QEvent* e) override {
+      if (e->type() != DrainEventType()) return QObject::event(e);
+      server_.DeliverQueued();
+      return true;
+    }
+    static QEvent::Type DrainEventType() {
+      static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+      return type;
+    }
+
+   private:
+    EpollTcpServer& server_;
+  };
+
+  // Watches the epoll descriptor; takes its events itself rather than through the signal.
+  class Notifier final : public QSocketNotifier {
+   public:
+    Notifier(int fd, EpollTcpServer& server) : QSocketNotifier(fd, Read), server_(server) {}
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::SockAct) return QSocketNotifier::event(e);
+      server_.OnSocketsReady();
+      return true;
+    }
+
+   private:
+    EpollTcpServer& server_;
+  };
+
+  void OpenListener(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
+        listen(fd, kListenBacklog) != 0) {
+      close(fd);
+      return;
+    }
+    listen_fd_ = fd;
+    port_ = port;
+    accept_paused_ = false;
+    WatchListener(true);
+  }
+
+  void CloseListener() {
+    if (listen_fd_ < 0) return;
+    close(listen_fd_);  // also leaves the epoll set
+    listen_fd_ = -1;
+    port_ = 0;
+    accept_paused_ = false;
+  }
+
+  void WatchListener(bool on) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = kListenerTag;
+    epoll_ctl(epoll_fd_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listen_fd_, &e);
+  }
+
+  // Edge-triggered: an event comes for each arrival, and for the socket's becoming writable
+  // while bytes wait to go out.
+  void Watch(ClientId id, const Client& client, bool writable_too) {
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLRDHUP | EPOLLET | (writable_too ? EPOLLOUT : 0u);
+    e.data.u64 = id;
+    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, client.fd, &e);
+  }
+
+  void OnSocketsReady() {
+    epoll_event events[kEventsPerWake];
+    const int n = epoll_wait(epoll_fd_, events, kEventsPerWake, 0);
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.u64 == kListenerTag) {
+        AcceptPending();
+        continue;
+      }
+      // A client closed earlier in this pass has no entry any more (ids are never reused).
+      const ClientId id = events[i].data.u64;
+      const std::uint32_t what = events[i].events;
+      if (what & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
+        auto it = clients_.find(id);
+        if (it != clients_.end() && !it->second.unsent.empty()) WriteQueued(it);
+      }
+      if (what & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) {
+        auto it = clients_.find(id);
+        if (it == clients_.end()) continue;
+        Client& client = it->second;
+        // The end of the stream shows as a read of nothing, after the bytes before it.
+        if (what & (EPOLLRDHUP | EPOLLERR | EPOLLHUP)) client.more_to_read = true;
+        // While the queue holds its share of this client, its new bytes stay in the kernel.
+        if (client.queued_bytes < kMaxDeliveryBytes) {
+          Read(it);
+        } else {
+          client.more_to_read = true;
+        }
+      }
+    }
+  }
+
+  void AcceptPending() {
+    while (listen_fd_ >= 0) {
+      sockaddr_in peer{};
+      socklen_t size = sizeof peer;
+      const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &size,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED) continue;
+        if (OutOfDescriptors(error)) {
+          // Accepting pauses until a client leaves (the pending connection would keep the
+          // listener ready, and the loop spinning).
+          accept_paused_ = true;
+          WatchListener(false);
+        }
+        return;  // or EAGAIN: all taken
+      }
+      if (clients_.size() >= kMaxClients) CloseLongestIdle();
+      const ClientId id = next_id_++;
+      Client& client = clients_[id];
+      client.fd = fd;
+      client.address = AddressText(peer);
+      client.last_active = ++activity_;
+      // The kernel's largest send buffer rather than the one it grows by itself, which takes
+      // less than 4 MiB on loopback: what a client that reads slowly has not taken yet stays in
+      // the kernel, and only beyond that waits in our queue.
+      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+      epoll_event e{};
+      e.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+      e.data.u64 = id;
+      epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &e);
+      Queue(Delivery{true, id, client.address, {}});
+    }
+  }
+
+  // Reads one delivery into the queue: as much as the client's share of the queue has room for.
+  void Read(Clients::iterator it) {
+    Client& client = it->second;
+    const std::size_t room = kMaxDeliveryBytes - client.queued_bytes;
+    ssize_t n;
+    do {
+      n = recv(client.fd, read_buffer_.data(), room, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+      const auto size = static_cast<std::size_t>(n);
+      // A short read has taken everything there was; a full one may have left some.
+      client.more_to_read = client.more_to_read || size == room;
+      client.last_active = ++activity_;
+      client.queued_bytes += size;
+      Queue(Delivery{false, it->first, client.address, std::string(read_buffer_.data(), size)});
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      Forget(it);  // closed or reset by the peer
+    } else {
+      client.more_to_read = false;
+    }
+  }
+
+  void WriteQueued(Clients::iterator it) {
+    Client& client = it->second;
+    while (client.unsent_from < client.unsent.size()) {
+      const ssize_t n =
+          send(client.fd, client.unsent.data() + client.unsent_from,
+               client.unsent.size() - client.unsent_from, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) break;
+      if (n < 0) {
+        Forget(it);  // reset or closed by the peer
+        return;
+      }
+      client.unsent_from += static_cast<std::size_t>(n);
+    }
+    if (client.unsent_from == client.unsent.size()) {
+      client.unsent.clear();
+      client.unsent.shrink_to_fit();
+      client.unsent_from = 0;
+      Watch(it->first, client, false);
+    } else if (client.unsent_from >= kCompactAfterBytes &&
+               client.unsent_from >= client.unsent.size() / 2) {
+      client.unsent.erase(0, client.unsent_from);
+      client.unsent_from = 0;
+    }
+  }
+
+  void Queue(Delivery delivery) {
+    queue_.push_back(std::move(delivery));
+    PostDrain();
+  }
+
+  void PostDrain() {
+    if (drain_posted_) return;
+    drain_posted_ = true;
+    QCoreApplication::postEvent(&poster_, new QEvent(Poster::DrainEventType()));
+  }
+
+  // Hands the queued deliveries to the handlers, in order; those queued meanwhile wait for the
+  // next pass, so other window events are not held up by a client that sends without pause.
+  // While deliveries are left, a drain stays posted, so a handler that waits sees them inside
+  // its wait.
+  void DeliverQueued() {
+    drain_posted_ = false;
+    for (std::size_t n = queue_.size(); n > 0 && !queue_.empty(); --n) {
+      Delivery delivery = std::move(queue_.front());
+      queue_.pop_front();
+      if (!delivery.is_connection) ReadOnAfter(delivery.client, delivery.bytes.size());
+      if (!queue_.empty()) PostDrain();
+      if (delivery.is_connection) {
+        auto handler = on_connected;
+        if (handler) handler(delivery.client, delivery.address);
+      } else {
+        auto handler = on_data;
+        if (handler) handler(delivery.client, delivery.address, delivery.bytes);
+      }
+    }
+  }
+
+  // A delivery of the client has left the queue: what it left in the kernel is read now, so
+  // that it is handled inside the wait of this delivery's handler, like another client's
+  // message.
+  void ReadOnAfter(ClientId id, std::size_t delivered) {
+    auto it = clients_.find(id);
+    if (it == clients_.end()) return;
+    it->second.queued_bytes -= delivered;
+    if (it->second.more_to_read) Read(it);
+  }
+
+  // Makes room for a new client.
+  void CloseLongestIdle() {
+    auto idlest = clients_.begin();
+    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+      if (it->second.last_active < idlest->second.last_active) idlest = it;
+    }
+    if (idlest != clients_.end()) Forget(idlest);
+  }
+
+  void Forget(Clients::iterator it) {
+    close(it->second.fd);  // also leaves the epoll set
+    clients_.erase(it);
+    if (accept_paused_ && listen_fd_ >= 0) {
+      accept_paused_ = false;
+      WatchListener(true);
+    }
+  }
+
+  void CloseClients() {
+    for (auto& [id, client] : clients_) close(client.fd);
+    clients_.clear();
+  }
+
+  int epoll_fd_;
+  Poster poster_{*this};
+  Notifier notifier_;
+  int listen_fd_ = -1;
+  int port_ = 0;
+  bool accept_paused_ = false;
+  Clients clients_;
+  ClientId next_id_ = 1;
+  std::uint64_t activity_ = 0;
+  std::deque<Delivery> queue_;
+  bool drain_posted_ = false;
+  std::vector<char> read_buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<TcpServer> MakeEpollTcpServer() { return std::make_unique<EpollTcpServer>(); }
+
+}  // namespace vexo

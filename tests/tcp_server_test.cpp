@@ -1,0 +1,287 @@
+// The real TCP backend on its own, on loopback, with Qt's event loop and plain client sockets:
+// its queue of deliveries worked off by window events, its queue of bytes the kernel has not
+// taken, and the pause of accepting when the process is out of descriptors. Nothing sleeps: the
+// test pumps events until what it waits for has happened, with a deadline.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/real/backends.h"
+#include "support/pump.h"
+
+namespace vexo {
+namespace {
+
+// A plain client socket, connected at once (the kernel completes it before any accept).
+class RawClient {
+ public:
+  explicit RawClient(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // A small window, so that the server's kernel holds little more than its own send buffer.
+    const int receive_buffer = 64 * 1024;
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~RawClient() { Close(); }
+  bool connected() const { return connected_; }
+  void Send(const std::string& bytes) const {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  // Whatever has arrived, up to `at_most` bytes, without waiting.
+  void ReadSome(std::size_t at_most = SIZE_MAX) {
+    char buffer[65536];
+    ssize_t n = 1;
+    while (at_most > 0 && n > 0) {
+      n = recv(fd_, buffer, std::min(sizeof buffer, at_most), MSG_DONTWAIT);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        at_most -= static_cast<std::size_t>(n);
+      }
+    }
+  }
+  // The connection ends with a reset, not an orderly close.
+  void Reset() {
+    const linger now{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    Close();
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  std::string received;
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+struct Delivery {
+  TcpServer::ClientId client;
+  std::string bytes;
+  int depth;  // 1: a window event of its own; 2: inside the wait of another delivery's handler
+};
+
+class TcpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server->Listen(FreePort()));
+    port = server->Port();
+    server->on_connected = [this](TcpServer::ClientId client, const std::string&) {
+      connected.push_back(client);
+    };
+    server->on_data = [this](TcpServer::ClientId client, const std::string&,
+                             const std::string& bytes) {
+      ++depth;
+      deliveries.push_back({client, bytes, depth});
+      if (inside) inside(client, bytes);
+      --depth;
+    };
+  }
+
+  static int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+    close(s);
+    return ntohs(a.sin_port);
+  }
+
+  std::unique_ptr<TcpServer> server = MakeEpollTcpServer();
+  int port = 0;
+  std::vector<TcpServer::ClientId> connected;
+  std::vector<Delivery> deliveries;
+  int depth = 0;
+  // Runs inside the data handler, after the delivery has been recorded.
+  std::function<void(TcpServer::ClientId, const std::string&)> inside;
+};
+
+// Messages that arrive together are handed on one by one: the first handler that waits sees
+// the others inside its wait, each once, and none twice.
+TEST_F(TcpServerTest, MessagesThatArriveTogetherRunInsideTheFirstHandlersWait) {
+  constexpr int kClients = 8;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<RawClient>(port));
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == kClients; }));
+  inside = [&](TcpServer::ClientId client, const std::string&) {
+    if (deliveries.size() == 1) {
+      EXPECT_TRUE(PumpUntil([&] { return deliveries.size() == kClients; }));
+    }
+    server->Send(client, "ok");
+  };
+  for (int i = 0; i < kClients; ++i) clients[i]->Send(std::to_string(i));
+  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == kClients; }));
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < deliveries.size(); ++i) {
+    seen.insert(deliveries[i].bytes);
+    EXPECT_EQ(deliveries[i].depth, i == 0 ? 1 : 2) << i;
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kClients)) << "a message lost or doubled";
+  for (auto& c : clients) {
+    ASSERT_TRUE(PumpUntil([&] {
+      c->ReadSome();
+      return c->received.size() >= 2;
+    }));
+    EXPECT_EQ(c->received, "ok");
+  }
+  EXPECT_EQ(deliveries.size(), static_cast<std::size_t>(kClients));
+}
+
+// A handler that stops the server while other clients' messages still wait in the queue: those
+// are still handed on, their replies go nowhere, and nothing breaks.
+TEST_F(TcpServerTest, ClientsClosedWhileTheirMessagesWaitAreSkippedWithoutHarm) {
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<RawClient>(port));
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 3; }));
+  inside = [&](TcpServer::ClientId client, const std::string&) {
+    if (deliveries.size() == 1) server->Listen(0);
+    server->Send(client, "late");
+  };
+  for (auto& c : clients) c->Send("call");
+  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == 3; }));
+  EXPECT_EQ(server->ClientCount(), 0u);
+  EXPECT_EQ(server->Port(), 0);
+  for (auto& c : clients) {
+    c->ReadSome();
+    EXPECT_EQ(c->received, "");
+  }
+}
+
+// Bytes the kernel does not take wait in the server's queue and go out as the client reads:
+// many pieces, each marked with its number, arrive whole and in order, also while the client
+// reads between the sends.
+TEST_F(TcpServerTest, WhatTheKernelDoesNotTakeGoesOutInOrderAsTheClientReads) {
+  RawClient c(port);
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 1; }));
+  const TcpServer::ClientId id = connected[0];
+  std::string sent;
+  for (int piece = 0; piece < 400; ++piece) {
+    std::string bytes(64 * 1024, static_cast<char>('a' + piece % 26));
+    bytes.replace(0, 8, std::to_string(100000000 + piece).substr(1));
+    server->Send(id, bytes);
+    sent += bytes;
+    if (piece % 50 == 49) {
+      // Some of it out, the rest still queued when the next sends come.
+      const std::size_t want = c.received.size() + (2u << 20);
+      ASSERT_TRUE(PumpUntil([&] {
+        c.ReadSome(want - c.received.size());
+        return c.received.size() >= want;
+      }));
+    }
+  }
+  // A slow reader: the queue goes out in many parts.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        c.ReadSome(1 << 20);
+        return c.received.size() >= sent.size();
+      },
+      30000))
+      << c.received.size();
+  EXPECT_TRUE(c.received == sent) << "bytes out of order, lost or doubled";
+  EXPECT_EQ(server->ClientCount(), 1u);
+}
+
+// A client that resets while megabytes wait for it is forgotten (closed) cleanly: no broken
+// pipe signal, no further writes, and the others are served as before.
+TEST_F(TcpServerTest, ClientThatResetsWhileBytesWaitForItIsForgotten) {
+  RawClient gone(port);
+  RawClient stays(port);
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 2; }));
+  server->Send(connected[0], std::string(32 << 20, 'x'));
+  gone.Reset();
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1; }));
+  server->Send(connected[0], "nobody");  // gone: skipped
+  inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
+  stays.Send("call");
+  ASSERT_TRUE(PumpUntil([&] {
+    stays.ReadSome();
+    return stays.received == "ok";
+  }));
+  EXPECT_EQ(deliveries.size(), 1u);
+}
+
+// The lowest descriptor numbers that are free, counted from 0.
+std::vector<int> FreeDescriptors(std::size_t how_many) {
+  std::set<int> open;
+  DIR* dir = opendir("/proc/self/fd");
+  const int own = dirfd(dir);  // free again below
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.' && std::stoi(entry->d_name) != own) {
+      open.insert(std::stoi(entry->d_name));
+    }
+  }
+  closedir(dir);
+  std::vector<int> free;
+  for (int fd = 0; free.size() < how_many; ++fd) {
+    if (!open.count(fd)) free.push_back(fd);
+  }
+  return free;
+}
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Out of descriptors: accepting pauses, without spinning, while the waiting connections stay
+// in the kernel's backlog, and goes on when a client leaves.
+TEST_F(TcpServerTest, OutOfDescriptorsAcceptingPausesUntilAClientLeaves) {
+  RawClient first(port);
+  RawClient second(port);
+  RawClient third(port);
+  ASSERT_TRUE(first.connected() && second.connected() && third.connected());
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  // Room for one more descriptor only: the first accept takes it.
+  rlimit lowered = before;
+  lowered.rlim_cur = static_cast<rlim_t>(FreeDescriptors(2)[1]);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const bool one_accepted = PumpUntil([&] { return connected.size() == 1; });
+  // A loop that kept trying would spend the whole time on the processor.
+  const double cpu_before = CpuSeconds();
+  const bool more_accepted = PumpUntil([&] { return connected.size() > 1; }, 300);
+  const double cpu_paused = CpuSeconds() - cpu_before;
+  // The accepted client leaves: its descriptor and the server's are free again.
+  first.Close();
+  const bool others_accepted = PumpUntil([&] { return connected.size() == 3; });
+  setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_TRUE(one_accepted);
+  EXPECT_FALSE(more_accepted) << connected.size();
+  EXPECT_LT(cpu_paused, 0.15);
+  ASSERT_TRUE(others_accepted) << connected.size();
+  EXPECT_EQ(server->ClientCount(), 2u);
+
+  inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
+  second.Send("call");
+  third.Send("call");
+  ASSERT_TRUE(PumpUntil([&] {
+    second.ReadSome();
+    third.ReadSome();
+    return second.received == "ok" && third.received == "ok";
+  }));
+}
+
+}  // namespace
+}  // namespace vexo
