@@ -169,11 +169,12 @@ TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
   std::string first(32 << 20, 'a');
   for (std::size_t i = 0; i < first.size(); i += 4096) first[i] = static_cast<char>('A' + i % 26);
   server->Send(id, first);
-  // The client takes 4 MiB without the server processing any event.
-  while (received.size() < (4u << 20)) {
+  // The client takes 64 KiB (less than any kernel took at once) without the server processing
+  // any event, so the kernel has room for the server again.
+  while (received.size() < (64u << 10)) {
     pollfd readable{fd, POLLIN, 0};
     ASSERT_EQ(poll(&readable, 1, 10000), 1);
-    read_some((4u << 20) - received.size());
+    read_some((64u << 10) - received.size());
   }
   const std::string second = "the next reply";
   server->Send(id, second);

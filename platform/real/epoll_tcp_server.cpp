@@ -42,8 +42,6 @@ constexpr std::size_t kMaxDeliveryBytes = 64 * 1024;
 constexpr rlim_t kOtherDescriptors = 256;
 // Room for a burst of seats connecting at once (the kernel caps it at its own limit).
 constexpr int kListenBacklog = static_cast<int>(kMaxClients);
-// Asked for as a client's send buffer; the kernel caps it at its own limit (net.core.wmem_max).
-constexpr int kSendBufferBytes = 4 << 20;
 // Events taken from the epoll set per wake-up; more wait for the next pass of the loop.
 constexpr int kEventsPerWake = 64;
 // The epoll tag of the listener; clients are tagged with their id, which starts at 1.
@@ -282,10 +280,6 @@ class EpollTcpServer final : public TcpServer {
       client.fd = fd;
       client.address = AddressText(peer);
       client.last_active = ++activity_;
-      // The kernel's largest send buffer rather than the one it grows by itself, which takes
-      // less than 4 MiB on loopback: what a client that reads slowly has not taken yet stays in
-      // the kernel, and only beyond that waits in our queue.
-      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
       epoll_event e{};
       e.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
       e.data.u64 = id;
