@@ -6,10 +6,10 @@
 
 namespace vexo {
 
-// TCP server of the call protocol. Its two events are delivered as window events: the backend
-// only takes the bytes and the client's address when they arrive and queues the handler, so a
-// handler that waits still sees the next connection or message (of any client) nested inside
-// its wait.
+// TCP server of the call protocol. Its two events are delivered as window events, in the order
+// of arrival: the backend takes the bytes and the client's address of everything that has
+// arrived before it runs a handler, so a handler that waits still sees the next connection or
+// message (of any client) nested inside its wait.
 class TcpServer {
  public:
   using ClientId = std::uint64_t;

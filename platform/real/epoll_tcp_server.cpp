@@ -3,9 +3,10 @@
 // The listener and every client socket sit in one epoll set, and the event loop watches only
 // its descriptor (one QSocketNotifier), however many seats are connected. What arrives is read
 // into the backend's own queue of deliveries (connections and messages, in the order of
-// arrival), which a posted window event works off: a handler that waits (announcements last
-// seconds) sees the next connection or message of any client nested inside its wait, since
-// the events of the epoll set and the next part of the queue are window events too.
+// arrival), which is handed on in the same window event (the notifier's); a handler that waits
+// (announcements last seconds) sees the next connection or message of any client nested inside
+// its wait, since the events of the epoll set, and a posted event for what is left of the
+// queue, are window events too.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
@@ -156,6 +157,7 @@ class EpollTcpServer final : public TcpServer {
     explicit Poster(EpollTcpServer& server) : server_(server) {}
     bool event(QEvent* e) override {
       if (e->type() != DrainEventType()) return QObject::event(e);
+      server_.drain_posted_ = false;
       server_.DeliverQueued();
       return true;
     }
@@ -227,6 +229,13 @@ class EpollTcpServer final : public TcpServer {
   }
 
   void OnSocketsReady() {
+    ReadReady();
+    // Handed on at once, in this window event; a handler that waits sees the rest inside its
+    // wait (DeliverQueued leaves a drain posted while deliveries are left).
+    DeliverQueued();
+  }
+
+  void ReadReady() {
     epoll_event events[kEventsPerWake];
     const int n = epoll_wait(epoll_fd_, events, kEventsPerWake, 0);
     for (int i = 0; i < n; ++i) {
@@ -336,10 +345,7 @@ class EpollTcpServer final : public TcpServer {
     }
   }
 
-  void Queue(Delivery delivery) {
-    queue_.push_back(std::move(delivery));
-    PostDrain();
-  }
+  void Queue(Delivery delivery) { queue_.push_back(std::move(delivery)); }
 
   void PostDrain() {
     if (drain_posted_) return;
@@ -352,7 +358,6 @@ class EpollTcpServer final : public TcpServer {
   // While deliveries are left, a drain stays posted, so a handler that waits sees them inside
   // its wait.
   void DeliverQueued() {
-    drain_posted_ = false;
     for (std::size_t n = queue_.size(); n > 0 && !queue_.empty(); --n) {
       Delivery delivery = std::move(queue_.front());
       queue_.pop_front();
