@@ -24,23 +24,6 @@ const std::string& ReplyText() {
   return text;
 }
 
-// List cells are GBK texts; plain ASCII (times, IP addresses, most seat codes) needs no
-// conversion.
-QString CellText(const std::string& gbk) {
-  for (const char c : gbk) {
-    if (static_cast<unsigned char>(c) >= 0x80) return FromGbk(gbk);
-  }
-  return QString::fromLatin1(gbk.data(), static_cast<qsizetype>(gbk.size()));
-}
-
-std::string CellGbk(const QTreeWidgetItem* item, int column) {
-  const QString text = item->text(column);
-  for (const QChar c : text) {
-    if (c.unicode() >= 0x80) return ToGbk(text);
-  }
-  return text.toStdString();
-}
-
 struct RequestKeyword {
   const char* word;
   QLineEdit* Ui::MainWindowForm::*closing_clip_box;
@@ -93,8 +76,8 @@ std::vector<std::string> ParseClientMessage(const std::string& text) {
 bool CallIntervalGate(MainWindow& w, int row) {
   if (row <= 0) return true;
   QTreeWidget* list = w.ui.用户列表框;
-  const auto seconds =
-      SecondsBetween(CellGbk(list->topLevelItem(row - 1), 3), CellGbk(list->topLevelItem(row), 3));
+  const auto seconds = SecondsBetween(ToGbk(list->topLevelItem(row - 1)->text(3)),
+                                      ToGbk(list->topLevelItem(row)->text(3)));
   if (!seconds) return false;  // the list holds only its own time texts
   const double s = static_cast<double>(*seconds);
   const int32_t m = TextToInt32(Text(w.ui.呼叫相隔时间编辑框));
@@ -117,10 +100,10 @@ void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::s
   // The row: seat code, IP, request text, call time; appended whole at the end of the list.
   QTreeWidget* list = w.ui.用户列表框;
   auto* item = new QTreeWidgetItem;
-  item->setText(0, CellText(seat_code));
-  item->setText(1, CellText(ip));
-  item->setText(2, CellText(request));
-  item->setText(3, CellText(w.platform.loop->NowText()));
+  item->setText(0, FromGbk(seat_code));
+  item->setText(1, FromGbk(ip));
+  item->setText(2, FromGbk(request));
+  item->setText(3, FromGbk(w.platform.loop->NowText()));
   list->addTopLevelItem(item);
   const int row = list->topLevelItemCount() - 1;
 
