@@ -42,12 +42,13 @@ int PortFromSettingText(const std::string& text) {
 }
 
 void AppendLogLine(MainWindow& w, const std::string& gbk_event_text) {
-  // The line ends with CR LF; the box shows it as a line break.
-  const bool first_of_pass = w.log_pending.isEmpty();
-  w.log_pending += FromGbk(w.platform.loop->NowText() + gbk_event_text);
-  w.log_pending += QLatin1Char('\n');
   // Calls come in bursts; the box takes what a pass of window events logged in one insert,
-  // before anything paints or reads it.
+  // before anything paints or reads it. The lines of a pass share one paragraph of the box,
+  // each on a line of its own: a paragraph per line costs the text document far more than the
+  // line itself. The box reads and copies them as lines all the same.
+  const bool first_of_pass = w.log_pending.isEmpty();
+  if (!first_of_pass) w.log_pending += QChar::LineSeparator;
+  w.log_pending += FromGbk(w.platform.loop->NowText() + gbk_event_text);
   if (first_of_pass) {
     w.platform.loop->Post([box = QPointer<QPlainTextEdit>(w.ui.状态编辑框), &w] {
       if (box) FlushLog(w);
@@ -57,6 +58,9 @@ void AppendLogLine(MainWindow& w, const std::string& gbk_event_text) {
 
 void FlushLog(MainWindow& w) {
   if (w.log_pending.isEmpty()) return;
+  // Every line ends with CR LF, which the box shows as a line break; the pass's last one ends
+  // its paragraph.
+  w.log_pending += QLatin1Char('\n');
   // One cursor serves every insert (a new one each time costs more than the insert), and it
   // is placed inside the edit block: a cursor moved outside one lays out its line to find its
   // place on screen. The box lays the lines out when the block ends.

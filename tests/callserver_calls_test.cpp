@@ -1,9 +1,15 @@
 // Client calls on the virtual loop with the whole window: reply, list, log, counter, the
 // call-interval gate and the announcements, their timing and their nesting.
 #include <QAction>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -397,6 +403,18 @@ TEST_F(CallTest, LogLinesOfABurstAreInTheBoxInOrderBeforeTheNextEvent) {
   EXPECT_EQ(box_at_2_5, expected);
   EXPECT_EQ(ToGbk(w->ui.状态编辑框->toPlainText()), expected);
   EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： 4"));
+
+  // On screen each call has a line of its own, and what a user copies reads as lines.
+  QPlainTextEdit* box = w->ui.状态编辑框;
+  int screen_lines = 0;
+  for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+    box->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+    if (!block.text().isEmpty()) screen_lines += block.layout()->lineCount();
+  }
+  EXPECT_EQ(screen_lines, 4);
+  box->selectAll();
+  box->copy();
+  EXPECT_EQ(ToGbk(QGuiApplication::clipboard()->text()), expected);
 }
 
 // A window that goes while its last lines wait for the box leaves nothing behind that runs.
