@@ -65,6 +65,7 @@ MainWindow::MainWindow(Platform& p)
   const int widths[2] = {350, 300};
   for (int i = 0; i < 2; ++i) {
     status_parts[i] = new QLabel(状态条1);
+    status_parts[i]->setTextFormat(Qt::PlainText);  // a status text is shown as it stands
     status_parts[i]->setFixedWidth(widths[i]);
     状态条1->addWidget(status_parts[i]);
   }
