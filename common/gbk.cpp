@@ -112,10 +112,14 @@ class TwoByteCodes {
 }  // namespace
 
 std::string ToGbk(const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() >= 0x80) return Utf8ToGbk(text.toStdString());
+  // ASCII is the same in both, a byte per character.
+  std::string out(static_cast<std::size_t>(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    if (unit >= 0x80) return Utf8ToGbk(text.toStdString());
+    out[static_cast<std::size_t>(i)] = static_cast<char>(unit);
   }
-  return text.toStdString();  // ASCII is the same in both
+  return out;
 }
 
 std::string Gbk(const char* utf8_literal) { return Utf8ToGbk(utf8_literal); }
