@@ -5,6 +5,11 @@
 // plain C (the floor). Then the program is filled to 100,000 listed calls and its resident
 // memory is read.
 //
+// The load runs on one half of the CPUs and the server under test (floor and program alike) on
+// the other half. Otherwise the kernel now and then runs the load on the server's CPU (the load
+// wakes there when a reply is sent) and the server waits whole milliseconds for its own clients,
+// which seats on their own PCs never make it do; that alone moved the 200-client p99 by 2x.
+//
 // Usage: call_bench HOST FLOOR [VEXO]
 //   HOST   call_bench_host: the program's start-up with a statistics line (listed calls, memory)
 //   FLOOR  call_floor_server
@@ -14,6 +19,7 @@
 #include <limits.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -162,6 +168,48 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size(), std::max<std::size_t>(k, 1)) - 1];
 }
 
+// The CPUs for the load and for the server under test: the allowed CPUs split in two halves.
+struct CpuSplit {
+  cpu_set_t load{}, target{};
+  bool split = false;
+  std::string text;
+};
+
+std::string CpuList(const std::vector<int>& cpus) {
+  std::string text;
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(cpus[i]);
+  }
+  return text;
+}
+
+CpuSplit SplitCpus() {
+  CpuSplit s;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return s;
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+  }
+  if (cpus.size() < 2) {
+    s.text = "one CPU: load and server share it";
+    return s;
+  }
+  const std::vector<int> load(cpus.begin(), cpus.begin() + cpus.size() / 2);
+  const std::vector<int> target(cpus.begin() + cpus.size() / 2, cpus.end());
+  CPU_ZERO(&s.load);
+  CPU_ZERO(&s.target);
+  for (int c : load) CPU_SET(c, &s.load);
+  for (int c : target) CPU_SET(c, &s.target);
+  s.split = true;
+  s.text = "load on CPUs " + CpuList(load) + ", server on CPUs " + CpuList(target);
+  return s;
+}
+
+CpuSplit cpu_split;
+
 struct Process {
   pid_t pid = -1;
   FILE* out = nullptr;  // its standard output
@@ -177,6 +225,7 @@ Process Spawn(const std::vector<std::string>& argv, const std::string& cwd = {})
     dup2(from_child[1], STDOUT_FILENO);
     close(to_child[1]);
     close(from_child[0]);
+    if (cpu_split.split) sched_setaffinity(0, sizeof cpu_split.target, &cpu_split.target);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -298,6 +347,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  cpu_split = SplitCpus();
+  if (cpu_split.split) sched_setaffinity(0, sizeof cpu_split.load, &cpu_split.load);
+  std::printf("%s\n", cpu_split.text.c_str());
   char dir_template[] = "/tmp/call_bench.XXXXXX";
   const std::string dir = mkdtemp(dir_template);
   const std::string clip = dir + "/closing.wav";
