@@ -1,7 +1,11 @@
 #include "callserver/call_server.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <climits>
@@ -33,7 +37,65 @@ const std::string& StoppedState() {
   return text;
 }
 
+// A triple click on the log box selects the line under the pointer with its line break, also
+// where the lines of a pass share a paragraph; the box alone would select the whole paragraph.
+class LogLineTripleClick final : public QObject {
+ public:
+  explicit LogLineTripleClick(QPlainTextEdit* box) : QObject(box->viewport()), box_(box) {
+    box->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonDblClick && event->type() != QEvent::MouseButtonPress) {
+      return false;
+    }
+    const auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint at = e->position().toPoint();
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      if (e->button() == Qt::LeftButton) {
+        double_click_.start();
+        double_click_at_ = at;
+      }
+      return false;
+    }
+    const bool triple =
+        e->button() == Qt::LeftButton && double_click_.isValid() &&
+        double_click_.elapsed() < QApplication::doubleClickInterval() &&
+        (at - double_click_at_).manhattanLength() < QApplication::startDragDistance();
+    double_click_.invalidate();
+    if (!triple) return false;
+    SelectLineAt(box_->cursorForPosition(at));
+    return true;
+  }
+
+ private:
+  void SelectLineAt(const QTextCursor& at) {
+    const QTextBlock block = at.block();
+    const QString text = block.text();
+    const int offset = at.positionInBlock();
+    const int start =
+        offset == 0 ? 0 : static_cast<int>(text.lastIndexOf(QChar::LineSeparator, offset - 1)) + 1;
+    const int end = static_cast<int>(text.indexOf(QChar::LineSeparator, offset));
+    QTextCursor line(block);
+    line.setPosition(block.position() + start);
+    if (end < 0) {
+      line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      line.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    } else {
+      line.setPosition(block.position() + end + 1, QTextCursor::KeepAnchor);
+    }
+    box_->setTextCursor(line);
+  }
+
+  QPlainTextEdit* box_;
+  QElapsedTimer double_click_;
+  QPoint double_click_at_;
+};
+
 }  // namespace
+
+void SelectLogLinesOnTripleClick(QPlainTextEdit* box) { new LogLineTripleClick(box); }
 
 int PortFromSettingText(const std::string& text) {
   const double value = std::trunc(TextToReal(text));

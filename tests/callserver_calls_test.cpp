@@ -1,12 +1,13 @@
 // Client calls on the virtual loop with the whole window: reply, list, log, counter, the
 // call-interval gate and the announcements, their timing and their nesting.
-#include <QAction>
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -415,6 +416,32 @@ TEST_F(CallTest, LogLinesOfABurstAreInTheBoxInOrderBeforeTheNextEvent) {
   box->selectAll();
   box->copy();
   EXPECT_EQ(ToGbk(QGuiApplication::clipboard()->text()), expected);
+
+  // A triple click selects the one line under the pointer, with its line break.
+  const auto triple_click_copies = [box](int position) {
+    QTextCursor c(box->document());
+    c.setPosition(position);
+    const QPointF at = box->cursorRect(c).center();
+    const auto send = [&](QEvent::Type type) {
+      QMouseEvent e(type, at, box->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+      QCoreApplication::sendEvent(box->viewport(), &e);
+    };
+    for (const auto type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+          QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      send(type);
+    }
+    box->copy();
+    return ToGbk(QGuiApplication::clipboard()->text());
+  };
+  const int line = static_cast<int>(FromGbk(call1).size()) + 1;  // characters of a line
+  EXPECT_EQ(triple_click_copies(5), call1 + "\n");               // a pass of its own
+  EXPECT_EQ(triple_click_copies(line + 5), call2 + "\n");        // first of a burst
+  EXPECT_EQ(triple_click_copies(2 * line), call2 + "\n");        // start of the middle one
+  EXPECT_EQ(triple_click_copies(3 * line + 2), call2 + "\n");    // last of the burst
+  EXPECT_EQ(triple_click_copies(3 * line - 1), call2 + "\n");    // end of the middle one
 }
 
 // A window that goes while its last lines wait for the box leaves nothing behind that runs.
