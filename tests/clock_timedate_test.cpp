@@ -22,6 +22,7 @@
 #include "platform/real/backends.h"
 #include "platform/real/timedate_clock_setter.h"
 #include "support/loopback_http_server.h"
+#include "support/private_bus.h"
 #include "support/pump.h"
 #include "support/window_fixture.h"
 
@@ -63,22 +64,15 @@ class TimedateClockTest : public WindowTest {
     if (!config.open(QIODevice::WriteOnly)) return;
     config.write(kBusConfig);
     config.close();
-    daemon_ = new QProcess;
-    daemon_->start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config.fileName(),
-                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!daemon_->waitForStarted(5000) || !daemon_->waitForReadyRead(5000)) return;
-    address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+    bus_ = new PrivateBus({QStringLiteral("--config-file=") + config.fileName()});
+    address_ = bus_->address();
+    if (address_.isEmpty()) return;
     // Before anything in this program asks for the system bus.
     setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8().constData(), 1);
   }
   static void TearDownTestSuite() {
-    if (daemon_) {
-      daemon_->kill();  // our own dbus-daemon, by its pid
-      daemon_->waitForFinished(5000);
-    }
-    delete daemon_;
-    daemon_ = nullptr;
+    delete bus_;
+    bus_ = nullptr;
     delete dir_;
     dir_ = nullptr;
   }
@@ -121,7 +115,7 @@ class TimedateClockTest : public WindowTest {
   }
 
   static inline QTemporaryDir* dir_ = nullptr;
-  static inline QProcess* daemon_ = nullptr;
+  static inline PrivateBus* bus_ = nullptr;
   static inline QString address_;
   std::unique_ptr<QProcess> stand_in_;
   std::unique_ptr<ClockSetter> setter_;

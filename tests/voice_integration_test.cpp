@@ -30,6 +30,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
 #include "platform/real/mpris_music_control.h"
+#include "support/private_bus.h"
 #include "voice/volume.h"
 
 namespace vexo {
@@ -205,20 +206,12 @@ class TestPlayer final : public QDBusVirtualObject {
 class MprisTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    daemon_ = new QProcess;
-    daemon_->start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address=1")});
-    if (!daemon_->waitForStarted(5000) || !daemon_->waitForReadyRead(5000)) return;
-    address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+    bus_ = new PrivateBus({QStringLiteral("--session")});
+    address_ = bus_->address();
   }
   static void TearDownTestSuite() {
-    if (daemon_) {
-      daemon_->kill();  // our own dbus-daemon, by its pid
-      daemon_->waitForFinished(5000);
-    }
-    delete daemon_;
-    daemon_ = nullptr;
+    delete bus_;
+    bus_ = nullptr;
   }
   void SetUp() override {
     if (address_.isEmpty()) GTEST_SKIP() << "dbus-daemon --session could not be started here";
@@ -260,7 +253,7 @@ class MprisTest : public ::testing::Test {
     }
   }
 
-  static inline QProcess* daemon_ = nullptr;
+  static inline PrivateBus* bus_ = nullptr;
   static inline QString address_;
   QDBusConnection control_bus_{QString()};
   std::unique_ptr<MusicControl> control_;
