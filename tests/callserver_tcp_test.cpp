@@ -26,16 +26,11 @@
 #include "common/widget_text.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
+#include "support/free_port.h"
 #include "support/pump.h"
 
 namespace vexo {
 namespace {
-
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::AnyIPv4, 0);
-  return probe.serverPort();
-}
 
 // A client with everything it has received.
 struct Client {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/real/backends.h"
+#include "support/free_port.h"
 #include "support/pump.h"
 
 namespace vexo {
@@ -94,18 +95,6 @@ class TcpServerTest : public ::testing::Test {
       if (inside) inside(client, bytes);
       --depth;
     };
-  }
-
-  static int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    close(s);
-    return ntohs(a.sin_port);
   }
 
   std::unique_ptr<TcpServer> server = MakeEpollTcpServer();
