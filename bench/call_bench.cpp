@@ -188,7 +188,10 @@ CpuSplit SplitCpus() {
   CpuSplit s;
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return s;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    s.text = "CPUs unknown: load and server not kept apart";
+    return s;
+  }
   std::vector<int> cpus;
   for (int c = 0; c < CPU_SETSIZE; ++c) {
     if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
