@@ -108,21 +108,12 @@ class EpollTcpServer final : public TcpServer {
     Client& client = it->second;
     std::size_t sent = 0;
     if (client.unsent.empty()) {
-      // A reply goes out in one call; a long text in as many as the kernel takes at once.
-      while (sent < bytes.size()) {
-        const ssize_t n =
-            send(client.fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-          sent += static_cast<std::size_t>(n);
-        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-          break;
-        } else if (errno != EINTR) {
-          Forget(it);  // reset or closed by the peer
-          return;
-        }
+      if (!SendNow(client.fd, bytes.data(), bytes.size(), sent)) {
+        Forget(it);  // reset or closed by the peer
+        return;
       }
       if (sent == bytes.size()) return;
-      Watch(id, client, true);
+      Watch(id, client.fd, true);
     }
     client.unsent.append(bytes, sent);
   }
@@ -221,11 +212,11 @@ class EpollTcpServer final : public TcpServer {
 
   // Edge-triggered: an event comes for each arrival, and for the socket's becoming writable
   // while bytes wait to go out.
-  void Watch(ClientId id, const Client& client, bool writable_too) {
+  void Watch(ClientId id, int fd, bool writable_too, int op = EPOLL_CTL_MOD) {
     epoll_event e{};
     e.events = EPOLLIN | EPOLLRDHUP | EPOLLET | (writable_too ? EPOLLOUT : 0u);
     e.data.u64 = id;
-    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, client.fd, &e);
+    epoll_ctl(epoll_fd_, op, fd, &e);
   }
 
   void OnSocketsReady() {
@@ -289,10 +280,7 @@ class EpollTcpServer final : public TcpServer {
       client.fd = fd;
       client.address = AddressText(peer);
       client.last_active = ++activity_;
-      epoll_event e{};
-      e.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-      e.data.u64 = id;
-      epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &e);
+      Watch(id, fd, false, EPOLL_CTL_ADD);
       Queue(Delivery{true, id, client.address, {}});
     }
   }
@@ -319,25 +307,33 @@ class EpollTcpServer final : public TcpServer {
     }
   }
 
+  // Sends from `size` bytes what the kernel takes now (a reply in one call, a long text in as
+  // many as it takes at once), adding it to `sent`; false if the peer has reset or closed.
+  static bool SendNow(int fd, const char* data, std::size_t size, std::size_t& sent) {
+    while (sent < size) {
+      const ssize_t n = send(fd, data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;
+      } else if (errno != EINTR) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   void WriteQueued(Clients::iterator it) {
     Client& client = it->second;
-    while (client.unsent_from < client.unsent.size()) {
-      const ssize_t n =
-          send(client.fd, client.unsent.data() + client.unsent_from,
-               client.unsent.size() - client.unsent_from, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) break;
-      if (n < 0) {
-        Forget(it);  // reset or closed by the peer
-        return;
-      }
-      client.unsent_from += static_cast<std::size_t>(n);
+    if (!SendNow(client.fd, client.unsent.data(), client.unsent.size(), client.unsent_from)) {
+      Forget(it);  // reset or closed by the peer
+      return;
     }
     if (client.unsent_from == client.unsent.size()) {
       client.unsent.clear();
       client.unsent.shrink_to_fit();
       client.unsent_from = 0;
-      Watch(it->first, client, false);
+      Watch(it->first, client.fd, false);
     } else if (client.unsent_from >= kCompactAfterBytes &&
                client.unsent_from >= client.unsent.size() / 2) {
       client.unsent.erase(0, client.unsent_from);
