@@ -23,11 +23,12 @@ start_x11() {
       >/dev/null 2>&1 &
     X11_PIDS+=($!)
   fi
-  # Wait until the window manager answers.
-  for i in $(seq 1 100); do
-    wmctrl -m >/dev/null 2>&1 && break
+  # Wait until the window manager answers (on a loaded machine it can take seconds).
+  for i in $(seq 1 400); do
+    wmctrl -m >/dev/null 2>&1 && wmctrl -l >/dev/null 2>&1 && break
     sleep 0.05
   done
+  wmctrl -l >/dev/null 2>&1 || fail "the window manager did not come up"
   sleep 0.3
 }
 
