@@ -4,31 +4,45 @@
 
 X11_PIDS=()
 
+# A display, its window manager and (with-tray) a tray host. On a loaded machine a window
+# manager now and then never comes up on its new display; then all of it starts once more.
 start_x11() {
-  local fdfile
+  local attempt
+  for attempt in 1 2 3; do
+    start_x11_once "$@" && return 0
+    echo "no window manager on $DISPLAY: $(cat "$X11_WM_LOG"); starting again" >&2
+    stop_x11
+  done
+  fail "no X display with a window manager after 3 tries"
+}
+
+X11_WM_LOG=
+
+start_x11_once() {
+  local fdfile i
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
   X11_PIDS+=($!)
-  local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 200); do
     [ -s "$fdfile" ] && break
     sleep 0.05
   done
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
-  openbox >/dev/null 2>&1 &
+  X11_WM_LOG=$(mktemp)
+  openbox >"$X11_WM_LOG" 2>&1 &
   X11_PIDS+=($!)
   if [ "${1:-}" = with-tray ]; then
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
       >/dev/null 2>&1 &
     X11_PIDS+=($!)
   fi
-  # Wait until the window manager answers (on a loaded machine it can take seconds).
-  for i in $(seq 1 400); do
+  # Until the window manager answers and lists its windows (seconds on a loaded machine).
+  for i in $(seq 1 200); do
     wmctrl -m >/dev/null 2>&1 && wmctrl -l >/dev/null 2>&1 && break
     sleep 0.05
   done
-  wmctrl -l >/dev/null 2>&1 || fail "the window manager did not come up"
+  wmctrl -l >/dev/null 2>&1 || return 1
   sleep 0.3
 }
 
@@ -40,6 +54,8 @@ stop_x11() {
     wait "$pid" 2>/dev/null
   done
   X11_PIDS=()
+  [ -n "$X11_WM_LOG" ] && rm -f "$X11_WM_LOG"
+  X11_WM_LOG=
 }
 
 # Prints the id of the first viewable window whose title starts with $1, or nothing.
