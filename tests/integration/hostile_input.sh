@@ -128,10 +128,12 @@ for s in idle:
 
 big = connect()
 big.sendall(b"x" * 3000000)
-# The deliveries' replies, until they stop coming.
+# The deliveries' replies, until they stop coming. Each delivery lists a row with a 64 KiB text
+# and a shown window lays such rows out when it paints: in the sanitizer build on a loaded
+# machine that takes seconds per delivery.
 got = b""
-big.settimeout(3)
-deadline = time.monotonic() + 60
+big.settimeout(15)
+deadline = time.monotonic() + 300
 while time.monotonic() < deadline:
     try:
         chunk = big.recv(65536)
