@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  if (!vexo::DesktopDisplayReachable()) return 1;
   vexo::ChooseRealEventDispatcher();
   QApplication app(argc, argv);
   Q_INIT_RESOURCE(vexo);  // the pictures live in the static core library

@@ -39,5 +39,8 @@ std::unique_ptr<Platform> MakeRealPlatform();
 // rather than glib's, which costs less per event (every call posts one). A QT_NO_GLIB that
 // the environment already sets is left as it is.
 void ChooseRealEventDispatcher();
+// Before the application object is made: whether the X display that the program's windows and
+// hot key need can be opened; says on the terminal why not (Qt itself would abort).
+bool DesktopDisplayReachable();
 
 }  // namespace vexo

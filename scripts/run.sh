@@ -12,5 +12,10 @@ cmake -S "$SRC" -B "$SRC/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX
 cmake --build "$SRC/build" --target vexo
 bash "$SRC/scripts/layout-run-folder.sh" "$SRC/build/vexo" "$RUN"
 
+# Without a display Qt would only abort; say what is missing instead.
+if [ -z "${DISPLAY:-}" ]; then
+  echo "vexo is built in $RUN, but it needs a graphical desktop session (X11) and DISPLAY is not set: run this command again from a terminal of the desktop." >&2
+  exit 1
+fi
 cd "$RUN"
 exec ./vexo
