@@ -73,6 +73,48 @@ TEST_F(SchedulePlayerTest, EntryWithoutHourOrMinuteIsNeverDueNotEvenAtMidnight) 
   EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav"}));
 }
 
+TEST_F(SchedulePlayerTest, OnlyWholeNumbersOfTheClocksRangeComeDue) {
+  const struct {
+    const char* hour;  // SQL literals as a hand-edited file may hold them
+    const char* minute;
+    int clock_hour;  // the clock's hour and minute that the tick sees
+    int clock_minute;
+    bool due;
+  } cases[] = {
+      {"'08'", "'05'", 8, 5, true},  // as the editor writes them
+      {"'00'", "'00'", 0, 0, true},
+      {"'23'", "'59'", 23, 59, true},
+      {"' 7'", "'07 '", 7, 7, true},  // the database takes these for 7 (stored as integers)
+      {"'abc'", "'05'", 0, 5, false},
+      {"'08'", "'abc'", 8, 0, false},
+      {"''", "'05'", 0, 5, false},
+      {"'12abc'", "'05'", 12, 5, false},
+      {"'7.5'", "'05'", 7, 5, false},
+      {"4294967296", "5", 0, 5, false},   // 2**32
+      {"4294967308", "5", 12, 5, false},  // 2**32 + 12
+      {"8", "4294967301", 8, 5, false},
+      {"-1", "5", 23, 5, false},
+      {"24", "5", 0, 5, false},
+      {"8", "60", 9, 0, false},
+      {"-9223372036854775808", "5", 0, 5, false},
+      {"-9223372036854775807", "-9223372036854775803", 0, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hour) + " " + c.minute);
+    QFile::remove(QStringLiteral("vexo.mdb"));
+    delete w.data();
+    w = new MainWindow(p);
+    Start(std::string("INSERT INTO 时间运行 VALUES ('x', 'a.wav', ") + c.hour + ", " + c.minute +
+          ");");
+    // The one tick, 60 s after the start, falls 30 s into the minute.
+    loop.SetNow(QDateTime(QDate(2026, 12, 15), QTime(c.clock_hour, c.clock_minute).addSecs(-30)));
+    loop.RunFor(70);
+    Lines played;
+    for (const std::string& line : Played()) played.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(played, c.due ? (Lines{"chord", "open lead.wav", "open a.wav"}) : Lines{});
+  }
+}
+
 TEST_F(SchedulePlayerTest, MinuteWithoutATickIsNotCaughtUpAndAMinuteSeenTwicePlaysTwice) {
   Start(Row("10:01", "a.wav") + Row("10:03", "b.wav"), /*run_timer=*/false);
   // Started within 10:01: its first tick falls at 10:02:30.
