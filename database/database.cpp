@@ -34,6 +34,7 @@ bool DatabaseConnection::Open(const std::string& gbk_file_name, const std::strin
     db = nullptr;
     rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   }
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyWaitMilliseconds);
   // SQLite opens any file lazily; reading the schema tells whether it is a database.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
@@ -41,7 +42,6 @@ bool DatabaseConnection::Open(const std::string& gbk_file_name, const std::strin
     sqlite3_close_v2(db);
     return false;
   }
-  sqlite3_busy_timeout(db, 0);
   db_ = db;
   return true;
 }

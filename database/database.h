@@ -13,6 +13,10 @@ namespace vexo {
 
 class DatabaseConnection {
  public:
+  // While another program holds the file (the sqlite3 shell, a backup), a statement waits up to
+  // this long for it, and the window with it; a lock held longer refuses the statement.
+  static constexpr int kBusyWaitMilliseconds = 3000;
+
   DatabaseConnection();
   ~DatabaseConnection();
   DatabaseConnection(const DatabaseConnection&) = delete;

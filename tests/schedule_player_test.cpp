@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "common/gbk.h"
 #include "common/widget_text.h"
@@ -35,6 +36,17 @@ class SchedulePlayerTest : public ScheduleFixture {
       }
     }
     return out;
+  }
+  // At `seconds` the desk adds an entry for 10:02 with `clip`, once `first` has run.
+  void AddAt(
+      double seconds, const char* clip, std::function<void()> first = [] {}) {
+    loop.At(seconds, [this, clip, first] {
+      first();
+      w->ui.小时组合框->setCurrentIndex(11);  // "10"
+      w->ui.分钟组合框->setCurrentIndex(3);   // "02"
+      SetText(w->ui.定时地址编辑框, clip);
+      w->ui.添加->click();
+    });
   }
   static std::string Row(const char* time, const char* clip) {
     const std::string t = time;
@@ -154,15 +166,23 @@ TEST_F(SchedulePlayerTest, StopDuringAPlayEndsLaterTicksOnly) {
 
 TEST_F(SchedulePlayerTest, AddDuringAPlayReopensTheTableAndTheTickReadsNoFurther) {
   Start(Row("10:01", "a.wav") + Row("10:01", "b.wav"));
-  loop.At(63, [&] {
-    w->ui.小时组合框->setCurrentIndex(11);  // "10"
-    w->ui.分钟组合框->setCurrentIndex(3);   // "02"
-    SetText(w->ui.定时地址编辑框, "c.wav");
-    w->ui.添加->click();
-  });
+  AddAt(63, "c.wav");
   loop.RunUntil(130);
   EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav",  //
                              "120.0 chord", "120.0 open lead.wav", "122.0 open c.wav"}));
+  EXPECT_EQ(ScheduleRows(), (Lines{"10:01|a.wav", "10:01|b.wav", "10:02|c.wav"}));
+}
+
+TEST_F(SchedulePlayerTest, ARefusedAddDuringAPlayLeavesTheTickItsRows) {
+  Start(Row("10:01", "a.wav") + Row("10:01", "b.wav") + Row("10:02", "c.wav"));
+  // The table dropped behind the program's back: every statement is refused.
+  AddAt(63, "d.wav", [&] { Sql("DROP TABLE 时间运行;"); });
+  loop.RunUntil(130);
+  // The walk under way goes on to b.wav, and the next minute still has its entry.
+  EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav",  //
+                             "65.0 chord", "65.0 open lead.wav", "67.0 open b.wav",  //
+                             "120.0 chord", "120.0 open lead.wav", "122.0 open c.wav"}));
+  EXPECT_EQ(p.log.Count("message " + Gbk("数据错误!!!")), 1u);
   EXPECT_EQ(ScheduleRows(), (Lines{"10:01|a.wav", "10:01|b.wav", "10:02|c.wav"}));
 }
 
