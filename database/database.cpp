@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <charconv>
+
 #include "common/gbk.h"
 
 namespace vexo {
@@ -19,7 +21,7 @@ bool DatabaseConnection::Open(const std::string& gbk_file_name, const std::strin
     db_ = nullptr;
   }
   const std::string path = GbkToUtf8(gbk_file_name);
-  struct stat st{};
+  struct stat st {};
   // SQLite takes an empty file for an empty database; as the program's database it is not one.
   if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     return false;
@@ -32,13 +34,14 @@ bool DatabaseConnection::Open(const std::string& gbk_file_name, const std::strin
     db = nullptr;
     rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   }
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyWaitMilliseconds);
   // SQLite opens any file lazily; reading the schema tells whether it is a database.
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db);
     return false;
   }
-  sqlite3_busy_timeout(db, 0);
   db_ = db;
   return true;
 }
@@ -77,7 +80,8 @@ bool Recordset::Load(const std::string& sql, const std::vector<std::string>& gbk
   if (!Bound()) return false;
   sqlite3* db = connection_->Handle();
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK ||
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+          SQLITE_OK ||
       !stmt) {
     sqlite3_finalize(stmt);
     return false;
@@ -108,6 +112,9 @@ bool Recordset::Load(const std::string& sql, const std::vector<std::string>& gbk
           v.integer = sqlite3_column_int64(stmt, c);
           v.gbk_text = std::to_string(v.integer);
           break;
+        case SQLITE_FLOAT:
+          v.is_real = true;
+          [[fallthrough]];
         default: {
           v.is_null = false;
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
@@ -164,6 +171,24 @@ int32_t Recordset::ValueInt(int index) const {
   } catch (...) {
     return 0;
   }
+}
+
+std::optional<int64_t> Recordset::ValueInteger(int index) const {
+  const Value* v = Cell(index);
+  if (!v || v->is_null || v->is_real) return std::nullopt;
+  if (v->is_integer) return v->integer;
+  // The blanks that the database itself allows around a number it converts.
+  const std::string& text = v->gbk_text;
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first != last && blank(*first)) ++first;
+  while (last != first && blank(last[-1])) --last;
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
 }
 
 bool Recordset::ValueIsEmpty(int index) const {

@@ -3,6 +3,7 @@
 // layer as GBK (the logic's texts); the file stores them as UTF-8.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace vexo {
 
 class DatabaseConnection {
  public:
+  // While another program holds the file (the sqlite3 shell, a backup), a statement waits up to
+  // this long for it, and the window with it; a lock held longer refuses the statement.
+  static constexpr int kBusyWaitMilliseconds = 3000;
+
   DatabaseConnection();
   ~DatabaseConnection();
   DatabaseConnection(const DatabaseConnection&) = delete;
@@ -45,8 +50,9 @@ class Recordset {
   bool OpenTable(const std::string& gbk_table);
   // Runs one statement whose values are text parameters (?1, ?2, ...), never pasted into the
   // SQL. The statement is UTF-8 (a source literal, Chinese names as they are); the parameters
-  // are GBK, like every other text of the logic. A statement that yields rows becomes the recordset's content; any other leaves it
-  // without fields and rows. Returns false when the database refused it or nothing is bound.
+  // are GBK, like every other text of the logic. A statement that yields rows becomes the
+  // recordset's content; any other leaves it without fields and rows. Returns false when the
+  // database refused it or nothing is bound.
   bool Execute(const std::string& sql, const std::vector<std::string>& gbk_params);
 
   void MoveFirst() { position_ = 0; }
@@ -65,14 +71,26 @@ class Recordset {
   std::string ValueText(int index) const;
   int32_t ValueInt(int index) const;
   bool ValueIsEmpty(int index) const;
-  std::string ValueText(const std::string& gbk_name) const { return ValueText(FieldIndex(gbk_name)); }
+  // The value as a whole number when it is one: an integer, or a text that is nothing but a
+  // decimal integer within 64 bits (a sign and blanks around it allowed, "07" is 7). Nothing
+  // for NULL, any other text ("", "abc", "12abc") and a real.
+  std::optional<int64_t> ValueInteger(int index) const;
+  std::string ValueText(const std::string& gbk_name) const {
+    return ValueText(FieldIndex(gbk_name));
+  }
   int32_t ValueInt(const std::string& gbk_name) const { return ValueInt(FieldIndex(gbk_name)); }
-  bool ValueIsEmpty(const std::string& gbk_name) const { return ValueIsEmpty(FieldIndex(gbk_name)); }
+  bool ValueIsEmpty(const std::string& gbk_name) const {
+    return ValueIsEmpty(FieldIndex(gbk_name));
+  }
+  std::optional<int64_t> ValueInteger(const std::string& gbk_name) const {
+    return ValueInteger(FieldIndex(gbk_name));
+  }
 
  private:
   struct Value {
     bool is_null = true;
     bool is_integer = false;
+    bool is_real = false;
     int64_t integer = 0;
     std::string gbk_text;
   };

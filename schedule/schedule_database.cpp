@@ -19,6 +19,10 @@ const ListFillRule& ScheduleListRule() {
   return rule;
 }
 
+void ShowDataError(MainWindow& w, QWidget* parent) {
+  w.platform.dialogs->MessageBox(parent, Gbk("数据错误!!!"), "");
+}
+
 void OpenScheduleDatabase(MainWindow& w) {
   if (w.数据库连接1.Open("vexo.mdb", "")) {
     w.记录集1.Bind(&w.数据库连接1);
@@ -26,14 +30,15 @@ void OpenScheduleDatabase(MainWindow& w) {
     BuildScheduleListColumns(w);
     FillScheduleListRows(w);
   } else {
-    w.platform.dialogs->MessageBox(&w, Gbk("数据错误!!!"), "");
+    ShowDataError(w, &w);
   }
 }
 
-void ReloadScheduleTable(MainWindow& w) {
-  w.记录集1.OpenTable(TableName());
+bool ReloadScheduleTable(MainWindow& w) {
+  if (!w.记录集1.OpenTable(TableName())) return false;
   BuildScheduleListColumns(w);
   FillScheduleListRows(w);
+  return true;
 }
 
 void BuildScheduleListColumns(MainWindow& w) {

@@ -1,6 +1,8 @@
 #include "schedule/schedule_editor.h"
 
 #include <QTreeWidget>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "common/gbk.h"
@@ -8,6 +10,23 @@
 #include "schedule/schedule_database.h"
 
 namespace vexo {
+namespace {
+
+// Runs one statement of the editor through 记录集1, then reads the table again into 记录集1 and
+// the list; true when both were done. When the database refuses either (locked for longer than
+// it waits, a read-only file or folder, a full disk, the file or the table gone), 记录集1 gets
+// back the rows it held, which a tick may be walking, the list keeps its rows and the user is
+// told. A database that did not open was reported at start-up: nothing runs then.
+bool RunScheduleStatement(MainWindow& w, const char* sql, const std::vector<std::string>& values) {
+  if (!w.记录集1.Bound()) return false;
+  Recordset held = w.记录集1;
+  if (w.记录集1.Execute(sql, values) && ReloadScheduleTable(w)) return true;
+  w.记录集1 = std::move(held);
+  ShowDataError(w, &w);
+  return false;
+}
+
+}  // namespace
 
 void ComposeScheduleTimeText(MainWindow& w) {
   SetText(w.ui.小时加分钟编辑框, Text(w.ui.小时组合框) + ":" + Text(w.ui.分钟组合框));
@@ -19,22 +38,22 @@ void AddScheduleEntry(MainWindow& w) {
     w.platform.dialogs->MessageBox(&w, Gbk("内容不能为空"), "");
     return;
   }
-  w.记录集1.Execute("INSERT INTO 时间运行 (时间, 播放内容, 小时, 分钟) VALUES (?1, ?2, ?3, ?4)",
-                    {Text(w.ui.小时加分钟编辑框), Text(w.ui.定时地址编辑框), Text(w.ui.小时组合框),
-                     Text(w.ui.分钟组合框)});
-  ReloadScheduleTable(w);
+  RunScheduleStatement(w,
+                       "INSERT INTO 时间运行 (时间, 播放内容, 小时, 分钟) VALUES (?1, ?2, ?3, ?4)",
+                       {Text(w.ui.小时加分钟编辑框), Text(w.ui.定时地址编辑框),
+                        Text(w.ui.小时组合框), Text(w.ui.分钟组合框)});
 }
 
 void ModifyScheduleEntry(MainWindow& w) {
-  w.记录集1.Execute("UPDATE 时间运行 SET 播放内容 = ?1 WHERE 时间 = ?2",
-                    {Text(w.ui.定时地址编辑框), Text(w.ui.小时加分钟编辑框)});
-  ReloadScheduleTable(w);
+  RunScheduleStatement(w, "UPDATE 时间运行 SET 播放内容 = ?1 WHERE 时间 = ?2",
+                       {Text(w.ui.定时地址编辑框), Text(w.ui.小时加分钟编辑框)});
 }
 
 void DeleteScheduleEntry(MainWindow& w) {
-  w.记录集1.Execute("DELETE FROM 时间运行 WHERE 时间 = ?1", {Text(w.ui.小时加分钟编辑框)});
-  ReloadScheduleTable(w);
-  SetText(w.ui.定时地址编辑框, "");
+  if (RunScheduleStatement(w, "DELETE FROM 时间运行 WHERE 时间 = ?1",
+                           {Text(w.ui.小时加分钟编辑框)})) {
+    SetText(w.ui.定时地址编辑框, "");
+  }
 }
 
 void OnScheduleListSelect(MainWindow& w) {

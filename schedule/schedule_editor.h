@@ -8,7 +8,8 @@ class MainWindow;
 
 // 小时加分钟编辑框 := hour text ":" minute text.
 void ComposeScheduleTimeText(MainWindow& w);
-// Click handlers of 添加, 修改 and 删除.
+// Click handlers of 添加, 修改 and 删除. One that the database does not carry out shows
+// "数据错误!!!" and leaves the inputs, the list and the player's rows as they were.
 void AddScheduleEntry(MainWindow& w);
 void ModifyScheduleEntry(MainWindow& w);
 void DeleteScheduleEntry(MainWindow& w);

@@ -45,12 +45,13 @@ void OnScheduleTimerTick(MainWindow& w) {
     // A handler nested in one of the waits below may have reopened or walked the recordset;
     // the walk then ends at its end instead of counting on past it.
     for (int32_t i = 0; i < n && !records.AtEnd(); ++i) {
-      // An entry added without an hour or a minute has no time of day: it is never due.
-      const bool timed = !records.ValueIsEmpty(f.hour) && !records.ValueIsEmpty(f.minute);
-      const int32_t hour = records.ValueInt(f.hour);
-      const int32_t minute = records.ValueInt(f.minute);
+      // An hour or a minute that is no whole number (none chosen, a text put in by hand) gives
+      // the entry no time of day: it is never due. The whole 64 bits are compared, so that no
+      // number outside the clock's range comes round to one within it.
+      const std::optional<int64_t> hour = records.ValueInteger(f.hour);
+      const std::optional<int64_t> minute = records.ValueInteger(f.minute);
       const std::string clip = records.ValueText(f.content);
-      if (timed && hour == h && minute == m) {
+      if (hour && minute && *hour == h && *minute == m) {
         MusicPauseChord(w);
         PlayAndWait(w, Text(w.ui.定时播放前置播音));
         PlayAndWait(w, clip);

@@ -1,5 +1,7 @@
 #include "staff/staff_photo.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,9 +37,15 @@ void ShowStaffPicture(StaffWindow& s, const QByteArray& bytes) {
 void LoadStaffPhotoFromPath(StaffWindow& s) {
   const QString path = FromGbk(Text(s.ui.图片编辑框));
   QByteArray bytes;
+  // Only a regular file is opened (a FIFO would hold the window until someone writes to it);
+  // its size is taken from the opened file, so that it is the size of what is read.
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    struct stat st {};
+    if (file.open(QIODevice::ReadOnly) && fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size <= kLargestStaffPhotoBytes) {
+      bytes = file.read(st.st_size);
+    }
   }
   ShowStaffPicture(s, bytes);
 }

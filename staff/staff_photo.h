@@ -13,6 +13,8 @@ QByteArray DefaultStaffPhoto();
 // 头像图片 shows the picture in `bytes`, scaled down to fit the box (keeping its proportions)
 // when it is larger; no bytes, or bytes that are no picture, leave the box empty.
 void ShowStaffPicture(StaffWindow& s, const QByteArray& bytes);
+// Larger than any photo a desk keeps: a file of more bytes is not read, like an unreadable one.
+inline constexpr qint64 kLargestStaffPhotoBytes = 50 * 1024 * 1024;
 // The picture box shows the file named by 图片编辑框, or nothing. Runs on every change of the
 // box, and where the window's routines call it.
 void LoadStaffPhotoFromPath(StaffWindow& s);

@@ -10,6 +10,7 @@
 #include "common/gbk.h"
 #include "common/list_fill.h"
 #include "common/widget_text.h"
+#include "schedule/schedule_database.h"
 #include "staff/staff_photo.h"
 #include "staff/staff_window.h"
 
@@ -63,7 +64,7 @@ const ListFillRule& StaffListRule() {
 // form keeps what was typed, so that nothing is lost, and the user is told.
 void RunStaffStatement(StaffWindow& s, const char* sql, const std::vector<std::string>& values) {
   if (!s.记录集2.Execute(sql, values)) {
-    s.main.platform.dialogs->MessageBox(&s, Gbk("数据错误!!!"), "");
+    ShowDataError(s.main, &s);
     return;
   }
   ReloadStaffTable(s);

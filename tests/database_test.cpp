@@ -241,6 +241,49 @@ TEST_F(RecordsetTest, FieldsByIndexAndNameAndValuesPastTheEnd) {
   EXPECT_EQ(records.ValueInt(2), 0);
 }
 
+TEST_F(RecordsetTest, AWholeNumberIsAnIntegerOrATextOfNothingButOneInSixtyFourBits) {
+  const struct {
+    const char* sql;  // the value as stored in a column that converts nothing
+    std::optional<int64_t> value;
+  } cases[] = {
+      {"8", 8},
+      {"'08'", 8},
+      {"' 7'", 7},
+      {"'7 '", 7},
+      {"char(9) || '7' || char(10)", 7},
+      {"'+7'", 7},
+      {"'-1'", -1},
+      {"4294967296", int64_t{1} << 32},
+      {"'4294967308'", (int64_t{1} << 32) + 12},
+      {"'-9223372036854775808'", INT64_MIN},
+      {"'9223372036854775808'", std::nullopt},  // past 64 bits
+      {"'abc'", std::nullopt},
+      {"''", std::nullopt},
+      {"'  '", std::nullopt},
+      {"'12abc'", std::nullopt},
+      {"'1 2'", std::nullopt},
+      {"'- 7'", std::nullopt},
+      {"'+-7'", std::nullopt},
+      {"'0x10'", std::nullopt},
+      {"'1e1'", std::nullopt},
+      {"7.5", std::nullopt},
+      {"7.0", std::nullopt},
+      {"NULL", std::nullopt},
+  };
+  std::string sql = "CREATE TABLE n (v);";
+  for (const auto& c : cases) sql += std::string("INSERT INTO n VALUES (") + c.sql + ");";
+  Sql(sql);
+  Recordset r;
+  r.Bind(&db);
+  ASSERT_TRUE(r.OpenTable("n"));
+  r.MoveFirst();
+  for (const auto& c : cases) {
+    EXPECT_EQ(r.ValueInteger("v"), c.value) << c.sql;
+    r.MoveNext();
+  }
+  EXPECT_EQ(r.ValueInteger("v"), std::nullopt);  // past the end
+}
+
 TEST_F(RecordsetTest, AWalkKeepsWhatItReadWhileTheTableChanges) {
   Recordset writer;
   writer.Bind(&db);

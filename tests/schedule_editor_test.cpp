@@ -1,13 +1,22 @@
 // The timetable editor on a real vexo.mdb in a temporary folder: add, modify, delete by the key
 // in 小时加分钟编辑框, and the selection that loads an entry.
+#include "schedule/schedule_editor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "common/gbk.h"
 #include "common/widget_text.h"
+#include "schedule/schedule_database.h"
 #include "support/schedule_fixture.h"
 
 namespace vexo {
@@ -40,6 +49,23 @@ class ScheduleEditorTest : public ScheduleFixture {
   std::string Key() const { return Text(w->ui.小时加分钟编辑框); }
   std::string Path() const { return Text(w->ui.定时地址编辑框); }
   std::size_t Refusals() const { return p.log.Count("message " + Gbk("内容不能为空")); }
+  std::size_t DataErrors() const { return p.log.Count("message " + Gbk("数据错误!!!")); }
+  // What the player walks: 时间 and 播放内容 of each record of 记录集1.
+  Lines Held() const {
+    Recordset records = w->记录集1;
+    Lines out;
+    for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
+      out.push_back(records.ValueText(0) + "|" + records.ValueText(1));
+    }
+    return out;
+  }
+  // Everything a refused statement must leave as it was.
+  Lines State() const {
+    Lines state{Text(w->ui.小时组合框), Text(w->ui.分钟组合框), Key(), Path()};
+    for (const Lines& part : {ScheduleRows(), Held()})
+      state.insert(state.end(), part.begin(), part.end());
+    return state;
+  }
 
   const Lines initial{"08:05|a.wav|#8|#5", "09:00||#9|#0", "08:05|c.wav|#8|#5"};
 };
@@ -166,6 +192,152 @@ TEST_F(ScheduleEditorTest, DeleteRemovesEveryRowOfTheKeyAndASecondDeleteNothingM
   w->ui.删除->click();
   EXPECT_EQ(Timetable(), Lines{"09:00||#9|#0"});
   EXPECT_EQ(ScheduleColumns(), (Lines{"时间 80", "播放内容 200"}));
+}
+
+// The superuser may write any file and folder: what a user who may not is refused, the tests
+// ask as nobody.
+void AsUser(const std::function<void()>& fn) {
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  fn();
+  if (root) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+}
+
+TEST_F(ScheduleEditorTest, AnAddWaitsForALockThatAnotherProgramHoldsForAMoment) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(FilePath("vexo.mdb").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Choose("10", "30");
+  SetText(w->ui.定时地址编辑框, "d.wav");
+  const auto start = std::chrono::steady_clock::now();
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  w->ui.添加->click();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  release.join();
+  EXPECT_EQ(DataErrors(), 0u);
+  Lines expected = initial;
+  expected.push_back("10:30|d.wav|#10|#30");
+  EXPECT_EQ(Timetable(), expected);
+  EXPECT_EQ(ScheduleRows(), (Lines{"08:05|a.wav", "09:00|", "08:05|c.wav", "10:30|d.wav"}));
+  EXPECT_EQ(Held(), ScheduleRows());
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
+}
+
+TEST_F(ScheduleEditorTest, ARefusedStatementSaysSoAndKeepsTheInputsTheListAndThePlayersRows) {
+  const std::string path = FilePath("vexo.mdb");
+  const std::string folder = FilePath("");
+  sqlite3* other = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> trouble;
+    std::vector<const char*> buttons;
+    bool as_user;     // the buttons clicked as a user who may not write what root may
+    bool table_kept;  // the file's table can be read afterwards
+  } cases[] = {
+      // Held for longer than the connection waits: refused after the wait.
+      {"locked",
+       [&] {
+         ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+       },
+       {"添加"},
+       false,
+       false},
+      {"read-only file",
+       [&] {
+         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+         // As at start-up, by a user who may only read the file.
+         AsUser([&] { ASSERT_TRUE(w->数据库连接1.Open("vexo.mdb", "")); });
+         ASSERT_EQ(sqlite3_db_readonly(w->数据库连接1.Handle(), "main"), 1);
+         w->记录集1.Bind(&w->数据库连接1);
+         ASSERT_TRUE(ReloadScheduleTable(*w));
+       },
+       {"添加", "修改", "删除"},
+       false,
+       true},
+      // No journal can be made beside the file.
+      {"read-only folder",
+       [&] {
+         ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+         ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+       },
+       {"添加", "修改", "删除"},
+       true,
+       true},
+      // The file may grow no further (a long path needs new pages; a delete needs none).
+      {"full",
+       [&] {
+         ASSERT_EQ(sqlite3_exec(w->数据库连接1.Handle(), "PRAGMA max_page_count = 1", nullptr,
+                                nullptr, nullptr),
+                   SQLITE_OK);
+       },
+       {"添加", "修改"},
+       false,
+       true},
+      {"file deleted",
+       [&] { ASSERT_TRUE(QFile::remove(QString::fromStdString(path))); },
+       {"添加", "修改", "删除"},
+       false,
+       false},
+      {"table dropped",
+       [&] { Sql("DROP TABLE 时间运行;"); },
+       {"添加", "修改", "删除"},
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.trouble();
+    for (const std::string name : c.buttons) {
+      SCOPED_TRACE(name);
+      QPushButton* button = name == "添加" ? w->ui.添加 : name == "修改" ? w->ui.修改 : w->ui.删除;
+      if (button == w->ui.添加) {
+        Choose("10", "30");
+        ComposeScheduleTimeText(*w);  // the add's first step, whatever follows
+      } else {
+        Select(0);
+      }
+      SetText(w->ui.定时地址编辑框, std::string(20000, 'x') + ".wav");
+      const Lines before = State();
+      const std::size_t errors = DataErrors();
+      if (c.as_user) {
+        AsUser([&] { button->click(); });
+      } else {
+        button->click();
+      }
+      EXPECT_EQ(DataErrors(), errors + 1);
+      EXPECT_EQ(State(), before);
+      if (c.table_kept) {
+        EXPECT_EQ(Timetable(), initial);
+      }
+    }
+    EXPECT_EQ(ScheduleRows(), (Lines{"08:05|a.wav", "09:00|", "08:05|c.wav"}));
+    EXPECT_EQ(Held(), ScheduleRows());
+    // The next case on a sound file and a window started anew.
+    if (other) {
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+      other = nullptr;
+    }
+    chmod(folder.c_str(), 0700);
+    QFile::remove(QString::fromStdString(path));
+    MakeDatabase(
+        "INSERT INTO 时间运行 VALUES ('08:05', 'a.wav', '08', '05');"
+        "INSERT INTO 时间运行 VALUES ('09:00', '', '09', '00');"
+        "INSERT INTO 时间运行 VALUES ('08:05', 'c.wav', '08', '05');");
+    delete w.data();
+    w = new MainWindow(p);
+    Create();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "common/gbk.h"
 #include "common/widget_text.h"
@@ -35,6 +36,17 @@ class SchedulePlayerTest : public ScheduleFixture {
       }
     }
     return out;
+  }
+  // At `seconds` the desk adds an entry for 10:02 with `clip`, once `first` has run.
+  void AddAt(
+      double seconds, const char* clip, std::function<void()> first = [] {}) {
+    loop.At(seconds, [this, clip, first] {
+      first();
+      w->ui.小时组合框->setCurrentIndex(11);  // "10"
+      w->ui.分钟组合框->setCurrentIndex(3);   // "02"
+      SetText(w->ui.定时地址编辑框, clip);
+      w->ui.添加->click();
+    });
   }
   static std::string Row(const char* time, const char* clip) {
     const std::string t = time;
@@ -71,6 +83,48 @@ TEST_F(SchedulePlayerTest, EntryWithoutHourOrMinuteIsNeverDueNotEvenAtMidnight) 
   loop.SetNow(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 30)));
   loop.RunUntil(130);  // ticks at 00:00:30 and 00:01:30
   EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav"}));
+}
+
+TEST_F(SchedulePlayerTest, OnlyWholeNumbersOfTheClocksRangeComeDue) {
+  const struct {
+    const char* hour;  // SQL literals as a hand-edited file may hold them
+    const char* minute;
+    int clock_hour;  // the clock's hour and minute that the tick sees
+    int clock_minute;
+    bool due;
+  } cases[] = {
+      {"'08'", "'05'", 8, 5, true},  // as the editor writes them
+      {"'00'", "'00'", 0, 0, true},
+      {"'23'", "'59'", 23, 59, true},
+      {"' 7'", "'07 '", 7, 7, true},  // the database takes these for 7 (stored as integers)
+      {"'abc'", "'05'", 0, 5, false},
+      {"'08'", "'abc'", 8, 0, false},
+      {"''", "'05'", 0, 5, false},
+      {"'12abc'", "'05'", 12, 5, false},
+      {"'7.5'", "'05'", 7, 5, false},
+      {"4294967296", "5", 0, 5, false},   // 2**32
+      {"4294967308", "5", 12, 5, false},  // 2**32 + 12
+      {"8", "4294967301", 8, 5, false},
+      {"-1", "5", 23, 5, false},
+      {"24", "5", 0, 5, false},
+      {"8", "60", 9, 0, false},
+      {"-9223372036854775808", "5", 0, 5, false},
+      {"-9223372036854775807", "-9223372036854775803", 0, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hour) + " " + c.minute);
+    QFile::remove(QStringLiteral("vexo.mdb"));
+    delete w.data();
+    w = new MainWindow(p);
+    Start(std::string("INSERT INTO 时间运行 VALUES ('x', 'a.wav', ") + c.hour + ", " + c.minute +
+          ");");
+    // The one tick, 60 s after the start, falls 30 s into the minute.
+    loop.SetNow(QDateTime(QDate(2026, 12, 15), QTime(c.clock_hour, c.clock_minute).addSecs(-30)));
+    loop.RunFor(70);
+    Lines played;
+    for (const std::string& line : Played()) played.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(played, c.due ? (Lines{"chord", "open lead.wav", "open a.wav"}) : Lines{});
+  }
 }
 
 TEST_F(SchedulePlayerTest, MinuteWithoutATickIsNotCaughtUpAndAMinuteSeenTwicePlaysTwice) {
@@ -112,15 +166,23 @@ TEST_F(SchedulePlayerTest, StopDuringAPlayEndsLaterTicksOnly) {
 
 TEST_F(SchedulePlayerTest, AddDuringAPlayReopensTheTableAndTheTickReadsNoFurther) {
   Start(Row("10:01", "a.wav") + Row("10:01", "b.wav"));
-  loop.At(63, [&] {
-    w->ui.小时组合框->setCurrentIndex(11);  // "10"
-    w->ui.分钟组合框->setCurrentIndex(3);   // "02"
-    SetText(w->ui.定时地址编辑框, "c.wav");
-    w->ui.添加->click();
-  });
+  AddAt(63, "c.wav");
   loop.RunUntil(130);
   EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav",  //
                              "120.0 chord", "120.0 open lead.wav", "122.0 open c.wav"}));
+  EXPECT_EQ(ScheduleRows(), (Lines{"10:01|a.wav", "10:01|b.wav", "10:02|c.wav"}));
+}
+
+TEST_F(SchedulePlayerTest, ARefusedAddDuringAPlayLeavesTheTickItsRows) {
+  Start(Row("10:01", "a.wav") + Row("10:01", "b.wav") + Row("10:02", "c.wav"));
+  // The table dropped behind the program's back: every statement is refused.
+  AddAt(63, "d.wav", [&] { Sql("DROP TABLE 时间运行;"); });
+  loop.RunUntil(130);
+  // The walk under way goes on to b.wav, and the next minute still has its entry.
+  EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav",  //
+                             "65.0 chord", "65.0 open lead.wav", "67.0 open b.wav",  //
+                             "120.0 chord", "120.0 open lead.wav", "122.0 open c.wav"}));
+  EXPECT_EQ(p.log.Count("message " + Gbk("数据错误!!!")), 1u);
   EXPECT_EQ(ScheduleRows(), (Lines{"10:01|a.wav", "10:01|b.wav", "10:02|c.wav"}));
 }
 

@@ -97,6 +97,35 @@ TEST_F(StaffPhotoTest, APathThatNamesNoPictureEmptiesTheBoxAndStays) {
   }
 }
 
+TEST_F(StaffPhotoTest, AFileLargerThanAnyPhotoIsNotReadLikeAnUnreadableOne) {
+  Connect();
+  OpenWindow();
+  // A picture padded with zeros to the size (sparse: the real size on little disk).
+  const struct {
+    const char* name;
+    qint64 size;
+    bool shown;
+  } cases[] = {
+      {"at-the-limit.png", kLargestStaffPhotoBytes, true},
+      {"one-byte-over.png", kLargestStaffPhotoBytes + 1, false},
+      {"photo.jpg", qint64{40} << 30, false},  // 40 GiB
+  };
+  const std::string good = Picture("good.png", 60, 60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Picture(c.name, 30, 20);
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(path), c.size));
+    SetPathBox(good);
+    ASSERT_TRUE(PhotoShown());
+    SetPathBox(path);
+    EXPECT_EQ(PhotoShown(), c.shown);
+    EXPECT_EQ(PathBox(), path);
+  }
+  // The window goes on: a photo chosen next is shown.
+  SetPathBox(good);
+  EXPECT_EQ(Shown(), QSize(60, 60));
+}
+
 TEST_F(StaffPhotoTest, TypingAPathByHandShowsThePictureOnceItNamesOne) {
   Connect();
   OpenWindow();
