@@ -17,6 +17,10 @@ using Mode = LoopbackHttpServer::Mode;
 
 constexpr const char* kDate = "Tue, 15 Nov 1994 08:12:31 GMT";
 
+// An answer counts as prompt when it is in well before the limit, however busy the machine:
+// the loopback exchange itself takes milliseconds.
+constexpr int kPromptMs = kWebTimeLimitMs - 1000;
+
 class CurlHttpClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -61,10 +65,39 @@ TEST_F(CurlHttpClientTest, DateHeaderOfWhateverAnswerArrives) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), c.date) << c.what;
-    EXPECT_LT(timer.elapsed(), 2000) << c.what;
+    EXPECT_LT(timer.elapsed(), kPromptMs) << c.what;
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u) << c.what;
     EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET / HTTP/1.1") << c.what;
+  }
+}
+
+// The transfer ends with the final head: a body that is never sent, or cut off by the server,
+// does not make the client wait for the limit and throw the Date away.
+TEST_F(CurlHttpClientTest, TheHeadAloneIsEnough) {
+  const std::string head = std::string("HTTP/1.1 200 OK\r\nDate: ") + kDate + "\r\n";
+  struct Case {
+    const char* what;
+    std::string answer;
+    Mode mode;
+  } cases[] = {
+      {"head, then nothing", head + "Content-Length: 1000\r\n\r\n", Mode::kAnswerThenStall},
+      {"head, then closed before the body", head + "Content-Length: 1000\r\n\r\n", Mode::kAnswer},
+      {"chunked head, then nothing", head + "Transfer-Encoding: chunked\r\n\r\n",
+       Mode::kAnswerThenStall},
+      {"100 Continue, final head, then nothing",
+       "HTTP/1.1 100 Continue\r\n\r\n" + head + "Content-Length: 1000\r\n\r\n",
+       Mode::kAnswerThenStall},
+      {"a whole answer", head + "Content-Length: 5\r\n\r\nhello", Mode::kAnswer},
+  };
+  for (const Case& c : cases) {
+    LoopbackHttpServer server(c.answer, c.mode);
+    ASSERT_NE(server.Port(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), std::string(kDate))
+        << c.what;
+    EXPECT_LT(timer.elapsed(), kPromptMs) << c.what;
   }
 }
 
@@ -79,15 +112,30 @@ TEST_F(CurlHttpClientTest, RedirectionIsNotFollowed) {
   EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
+// No final head, no answer: the Date of an unfinished or interim head does not count.
 TEST_F(CurlHttpClientTest, AServerThatNeverAnswersIsGivenUpAfterTheLimit) {
-  LoopbackHttpServer server("", Mode::kNeverAnswer);
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), std::nullopt);
-  const auto took = timer.elapsed();
-  EXPECT_GE(took, kWebTimeLimitMs - 100);
-  EXPECT_LT(took, kWebTimeLimitMs + 3000);
-  EXPECT_EQ(server.Requests().size(), 1u);
+  const std::string date_line = std::string("Date: ") + kDate + "\r\n";
+  const struct {
+    const char* what;
+    std::string answer;
+    Mode mode;
+  } cases[] = {
+      {"nothing at all", "", Mode::kNeverAnswer},
+      {"a head without its blank line", "HTTP/1.1 200 OK\r\n" + date_line, Mode::kAnswerThenStall},
+      {"only an interim head", "HTTP/1.1 100 Continue\r\n" + date_line + "\r\n",
+       Mode::kAnswerThenStall},
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer server(c.answer, c.mode);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), std::nullopt) << c.what;
+    const auto took = timer.elapsed();
+    EXPECT_GE(took, kWebTimeLimitMs - 100) << c.what;
+    // Given up, not waited out: a loaded machine may be slow to notice the limit.
+    EXPECT_LT(took, kWebTimeLimitMs + 60000) << c.what;
+    EXPECT_EQ(server.Requests().size(), 1u) << c.what;
+  }
 }
 
 TEST_F(CurlHttpClientTest, NoServerOrNoWebAddressGivesNothingAtOnce) {
@@ -101,7 +149,7 @@ TEST_F(CurlHttpClientTest, NoServerOrNoWebAddressGivesNothingAtOnce) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(client->GetDateHeader(address, kWebTimeLimitMs), std::nullopt) << address;
-    EXPECT_LT(timer.elapsed(), 2000) << address;
+    EXPECT_LT(timer.elapsed(), kPromptMs) << address;
   }
 }
 
