@@ -53,9 +53,22 @@ TEST_F(CurlHttpClientTest, DateHeaderOfWhateverAnswerArrives) {
       {"an interim answer's Date does not count",
        "HTTP/1.1 100 Continue\r\n" + date_line + "\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
        Mode::kAnswer, std::nullopt},
-      // The head is all that is needed: a body that never ends does not hold the answer back.
-      {"head, then a body that never comes",
+      // The head is all that is needed: the transfer ends with the final head, so a body that
+      // never ends, never comes or is cut off does not make the client wait for the limit and
+      // throw the Date away.
+      {"head, then a body that never ends",
        "HTTP/1.1 200 OK\r\n" + date_line + "Content-Length: 100000\r\n\r\nstart",
+       Mode::kAnswerThenStall, kDate},
+      {"head, then nothing", "HTTP/1.1 200 OK\r\n" + date_line + "Content-Length: 1000\r\n\r\n",
+       Mode::kAnswerThenStall, kDate},
+      {"head, then closed before the body",
+       "HTTP/1.1 200 OK\r\n" + date_line + "Content-Length: 1000\r\n\r\n", Mode::kAnswer, kDate},
+      {"chunked head, then nothing",
+       "HTTP/1.1 200 OK\r\n" + date_line + "Transfer-Encoding: chunked\r\n\r\n",
+       Mode::kAnswerThenStall, kDate},
+      {"100 Continue, final head, then nothing",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + date_line +
+           "Content-Length: 1000\r\n\r\n",
        Mode::kAnswerThenStall, kDate},
       {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n", Mode::kAnswer, std::nullopt},
   };
@@ -69,35 +82,6 @@ TEST_F(CurlHttpClientTest, DateHeaderOfWhateverAnswerArrives) {
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u) << c.what;
     EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET / HTTP/1.1") << c.what;
-  }
-}
-
-// The transfer ends with the final head: a body that is never sent, or cut off by the server,
-// does not make the client wait for the limit and throw the Date away.
-TEST_F(CurlHttpClientTest, TheHeadAloneIsEnough) {
-  const std::string head = std::string("HTTP/1.1 200 OK\r\nDate: ") + kDate + "\r\n";
-  struct Case {
-    const char* what;
-    std::string answer;
-    Mode mode;
-  } cases[] = {
-      {"head, then nothing", head + "Content-Length: 1000\r\n\r\n", Mode::kAnswerThenStall},
-      {"head, then closed before the body", head + "Content-Length: 1000\r\n\r\n", Mode::kAnswer},
-      {"chunked head, then nothing", head + "Transfer-Encoding: chunked\r\n\r\n",
-       Mode::kAnswerThenStall},
-      {"100 Continue, final head, then nothing",
-       "HTTP/1.1 100 Continue\r\n\r\n" + head + "Content-Length: 1000\r\n\r\n",
-       Mode::kAnswerThenStall},
-      {"a whole answer", head + "Content-Length: 5\r\n\r\nhello", Mode::kAnswer},
-  };
-  for (const Case& c : cases) {
-    LoopbackHttpServer server(c.answer, c.mode);
-    ASSERT_NE(server.Port(), 0);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), std::string(kDate))
-        << c.what;
-    EXPECT_LT(timer.elapsed(), kPromptMs) << c.what;
   }
 }
 
