@@ -15,11 +15,13 @@ namespace {
 // that no text changes or goes missing between the logic, the widgets and the file system.
 //
 // One GBK byte lies outside GB18030: the single byte 0x80, the euro sign of the GBK code
-// page. It keeps that meaning both ways, so files and clients that use it read as before and
-// the euro sign is written as GBK writes it. (GB18030's own euro sign, A2E3, reads as the euro
-// sign too, and is written back as 0x80.)
+// page. In the logic it keeps that meaning both ways, so that seat texts, measured and indexed
+// in bytes, and the files and clients that use it read as before. (GB18030's own euro sign,
+// A2E3, reads as the euro sign too, and becomes 0x80 in the logic.) Files are written with
+// A2E3: see AsGb18030.
 constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
 constexpr char kEuroGbk = '\x80';
+constexpr std::string_view kEuroGb18030 = "\xA2\xE3";
 
 // One converter per direction, opened once: conversions run for every widget text and every
 // call, and everything runs on the window thread.
@@ -183,6 +185,41 @@ std::string Utf8ToGbk(const std::string& utf8) {
     rest.remove_prefix(euro + kEuroUtf8.size());
   }
   converter.Convert(rest, out, on_bad);
+  return out;
+}
+
+std::string AsGb18030(const std::string& gbk) {
+  if (gbk.find(kEuroGbk) == std::string::npos) return gbk;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
+  const auto in = [](unsigned char b, unsigned char low, unsigned char high) {
+    return b >= low && b <= high;
+  };
+  std::string out;
+  out.reserve(gbk.size() + 8);
+  std::size_t i = 0;
+  // Sequences are read as the converter reads them: a 0x80 is the euro sign only where it is
+  // no trail byte of a code.
+  while (i < gbk.size()) {
+    const unsigned char b = at(i);
+    std::size_t length = 1;
+    if (b == 0x80) {
+      out += kEuroGb18030;
+      ++i;
+      continue;
+    }
+    if (in(b, 0x81, 0xFE) && i + 1 < gbk.size()) {
+      const unsigned char second = at(i + 1);
+      if (in(second, 0x30, 0x39)) {
+        if (i + 3 < gbk.size() && in(at(i + 2), 0x81, 0xFE) && in(at(i + 3), 0x30, 0x39)) {
+          length = 4;
+        }
+      } else if (second >= 0x40 && second != 0x7F && second != 0xFF) {
+        length = 2;
+      }
+    }
+    out.append(gbk, i, length);
+    i += length;
+  }
   return out;
 }
 

@@ -17,5 +17,9 @@ std::string Gbk(const char* utf8_literal);
 // GBK bytes as the file system's UTF-8 bytes, and back.
 std::string GbkToUtf8(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
+// GBK bytes as files are written: pure GB18030. The logic's one-byte euro sign 0x80 (GBK's
+// code page habit, which GB18030 readers such as iconv stop at) becomes GB18030's A2 E3;
+// every other byte stays, a 0x80 inside a two-byte code included. Both read as the euro sign.
+std::string AsGb18030(const std::string& gbk);
 
 }  // namespace vexo

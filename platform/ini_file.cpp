@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/gbk.h"
+
 namespace vexo {
 namespace {
 
@@ -209,14 +211,18 @@ std::string ReadIniValue(const std::string& path, const std::string& section,
   std::string content;
   bool missing = false;
   if (!ReadWholeFile(path, &content, &missing, kMaxSettingsFileBytes)) return default_value;
-  const KeyPlace place = FindKey(content, section, key);
+  const KeyPlace place = FindKey(content, AsGb18030(section), AsGb18030(key));
   if (!place.key_found) return default_value;
   return std::string(TextOf(content, place.key_line).substr(place.value_pos));
 }
 
-bool WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
-                   const std::string& value) {
-  if (SettingsFileTestHooks().on_write) SettingsFileTestHooks().on_write(path, section, key, value);
+bool WriteIniValue(const std::string& path, const std::string& section_gbk,
+                   const std::string& key_gbk, const std::string& value_gbk) {
+  if (SettingsFileTestHooks().on_write) {
+    SettingsFileTestHooks().on_write(path, section_gbk, key_gbk, value_gbk);
+  }
+  const std::string section = AsGb18030(section_gbk), key = AsGb18030(key_gbk),
+                    value = AsGb18030(value_gbk);
   if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
       HasLineBreak(value) || HasGbkChar(section, ']') || key.find('=') != std::string::npos ||
       Trim(key) != key || Trim(section) != section || key[0] == ';' || key[0] == '#' ||

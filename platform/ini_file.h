@@ -4,17 +4,20 @@
 //
 // Reading: the first section of the name, then its first key of the name (blanks around
 // section and key names are ignored); the value is everything after the first "=" up to the
-// line end, blanks included, so a file that only we have written reads back byte for byte.
-// A line ends at LF, and the CRs just before it belong to the line end (LF, CR LF and the
-// CR CR LF of some editors all read the same). Lines starting with ";" or "#" are comments.
-// One read is one pass over the file, which is read only when it is a regular file of at most
-// 1 MiB: anything else (a named pipe, a device, a folder, a bigger file) reads as absent, and
-// is not written either.
+// line end, blanks included, so a file that only we have written reads back byte for byte
+// (but for the euro sign, see below). A line ends at LF, and the CRs just before it belong to
+// the line end (LF, CR LF and the CR CR LF of some editors all read the same). Lines starting
+// with ";" or "#" are comments. One read is one pass over the file, which is read only when it
+// is a regular file of at most 1 MiB: anything else (a named pipe, a device, a folder, a
+// bigger file) reads as absent, and is not written either.
 //
-// Writing: every other byte of the file stays as it was; a missing key is added at the end of
-// its section, a missing section at the end of the file, a missing file is created. The new
-// content goes to a temporary file in the same folder, which is then renamed over the file,
-// so a crash or kill at any moment leaves either the old or the new file, whole.
+// Writing: section, key and value are written as pure GB18030 (AsGb18030: the logic's
+// one-byte euro sign becomes A2 E3, which reads as the euro sign again), so that the file
+// reads in every GB18030 tool; lookups take section and key in that same form. Every other
+// byte of the file stays as it was; a missing key is added at the end of its section, a
+// missing section at the end of the file, a missing file is created. The new content goes to
+// a temporary file in the same folder, which is then renamed over the file, so a crash or
+// kill at any moment leaves either the old or the new file, whole.
 #include <functional>
 #include <string>
 

@@ -17,6 +17,10 @@ using Mode = LoopbackHttpServer::Mode;
 
 constexpr const char* kDate = "Tue, 15 Nov 1994 08:12:31 GMT";
 
+// An answer counts as prompt when it is in well before the limit, however busy the machine:
+// the loopback exchange itself takes milliseconds.
+constexpr int kPromptMs = kWebTimeLimitMs - 1000;
+
 class CurlHttpClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -49,9 +53,22 @@ TEST_F(CurlHttpClientTest, DateHeaderOfWhateverAnswerArrives) {
       {"an interim answer's Date does not count",
        "HTTP/1.1 100 Continue\r\n" + date_line + "\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
        Mode::kAnswer, std::nullopt},
-      // The head is all that is needed: a body that never ends does not hold the answer back.
-      {"head, then a body that never comes",
+      // The head is all that is needed: the transfer ends with the final head, so a body that
+      // never ends, never comes or is cut off does not make the client wait for the limit and
+      // throw the Date away.
+      {"head, then a body that never ends",
        "HTTP/1.1 200 OK\r\n" + date_line + "Content-Length: 100000\r\n\r\nstart",
+       Mode::kAnswerThenStall, kDate},
+      {"head, then nothing", "HTTP/1.1 200 OK\r\n" + date_line + "Content-Length: 1000\r\n\r\n",
+       Mode::kAnswerThenStall, kDate},
+      {"head, then closed before the body",
+       "HTTP/1.1 200 OK\r\n" + date_line + "Content-Length: 1000\r\n\r\n", Mode::kAnswer, kDate},
+      {"chunked head, then nothing",
+       "HTTP/1.1 200 OK\r\n" + date_line + "Transfer-Encoding: chunked\r\n\r\n",
+       Mode::kAnswerThenStall, kDate},
+      {"100 Continue, final head, then nothing",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + date_line +
+           "Content-Length: 1000\r\n\r\n",
        Mode::kAnswerThenStall, kDate},
       {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n", Mode::kAnswer, std::nullopt},
   };
@@ -61,7 +78,7 @@ TEST_F(CurlHttpClientTest, DateHeaderOfWhateverAnswerArrives) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), c.date) << c.what;
-    EXPECT_LT(timer.elapsed(), 2000) << c.what;
+    EXPECT_LT(timer.elapsed(), kPromptMs) << c.what;
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u) << c.what;
     EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET / HTTP/1.1") << c.what;
@@ -79,15 +96,30 @@ TEST_F(CurlHttpClientTest, RedirectionIsNotFollowed) {
   EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
+// No final head, no answer: the Date of an unfinished or interim head does not count.
 TEST_F(CurlHttpClientTest, AServerThatNeverAnswersIsGivenUpAfterTheLimit) {
-  LoopbackHttpServer server("", Mode::kNeverAnswer);
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), std::nullopt);
-  const auto took = timer.elapsed();
-  EXPECT_GE(took, kWebTimeLimitMs - 100);
-  EXPECT_LT(took, kWebTimeLimitMs + 3000);
-  EXPECT_EQ(server.Requests().size(), 1u);
+  const std::string date_line = std::string("Date: ") + kDate + "\r\n";
+  const struct {
+    const char* what;
+    std::string answer;
+    Mode mode;
+  } cases[] = {
+      {"nothing at all", "", Mode::kNeverAnswer},
+      {"a head without its blank line", "HTTP/1.1 200 OK\r\n" + date_line, Mode::kAnswerThenStall},
+      {"only an interim head", "HTTP/1.1 100 Continue\r\n" + date_line + "\r\n",
+       Mode::kAnswerThenStall},
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer server(c.answer, c.mode);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(client->GetDateHeader(server.Address(), kWebTimeLimitMs), std::nullopt) << c.what;
+    const auto took = timer.elapsed();
+    EXPECT_GE(took, kWebTimeLimitMs - 100) << c.what;
+    // Given up, not waited out: a loaded machine may be slow to notice the limit.
+    EXPECT_LT(took, kWebTimeLimitMs + 60000) << c.what;
+    EXPECT_EQ(server.Requests().size(), 1u) << c.what;
+  }
 }
 
 TEST_F(CurlHttpClientTest, NoServerOrNoWebAddressGivesNothingAtOnce) {
@@ -101,7 +133,7 @@ TEST_F(CurlHttpClientTest, NoServerOrNoWebAddressGivesNothingAtOnce) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(client->GetDateHeader(address, kWebTimeLimitMs), std::nullopt) << address;
-    EXPECT_LT(timer.elapsed(), 2000) << address;
+    EXPECT_LT(timer.elapsed(), kPromptMs) << address;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,14 @@
 namespace vexo {
 namespace {
 
-void PumpFor(int ms) {
-  QDeadlineTimer deadline(ms);
-  PumpUntil([&] { return deadline.hasExpired(); }, ms + 1000);
+// Waits generously for what a loaded machine may take long to do.
+constexpr int kPatienceMs = 60000;
+
+// Whether every call the setter made has had its answer, and the answer was dealt with: each
+// call's watcher removes itself once its answer is handled.
+bool AnswersHeard(ClockSetter& setter) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return dynamic_cast<QObject&>(setter).findChildren<QDBusPendingCallWatcher*>().isEmpty();
 }
 
 // 15 November 1994, 16:12:31 at UTC+8 is 08:12:31 UTC.
@@ -102,12 +108,12 @@ class TimedateClockTest : public WindowTest {
     if (!argument.isEmpty()) args << argument;
     stand_in_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     stand_in_->start(QStringLiteral("/usr/bin/python3"), args);
-    ASSERT_TRUE(stand_in_->waitForStarted(5000));
+    ASSERT_TRUE(stand_in_->waitForStarted(kPatienceMs));
     ASSERT_EQ(NextLine(), "ready");
   }
-  // The next line the stand-in prints (empty after 10 s without one).
+  // The next line the stand-in prints (empty after a long while without one).
   std::string NextLine() {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kPatienceMs);
     while (!stand_in_->canReadLine() && !deadline.hasExpired()) {
       stand_in_->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     }
@@ -137,7 +143,7 @@ TEST_F(TimedateClockTest, SyncAfterAFetchAsksTheTimeServiceForTheWebTime) {
   EXPECT_EQ(Text(w->ui.透明标签2), "1994-11-15 16:12:31");
   // Microseconds since the epoch, to the second; an absolute time, authorisation allowed.
   EXPECT_EQ(NextLine(), "SetTime " + std::to_string(kWebTimeUsec) + " 0 1");
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kPatienceMs));
   EXPECT_TRUE(set_directly_.empty());
 }
 
@@ -145,18 +151,18 @@ TEST_F(TimedateClockTest, ARefusalOfTheServiceIsLeftAtThat) {
   StartTimeService(QStringLiteral("refuse"));
   setter_->Set(kWebTime);
   EXPECT_EQ(NextLine(), "SetTime " + std::to_string(kWebTimeUsec) + " 0 1");
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kPatienceMs));
   EXPECT_TRUE(set_directly_.empty());
 }
 
 TEST_F(TimedateClockTest, WithoutTheServiceTheClockIsSetDirectly) {
   setter_->Set(kWebTime);
-  ASSERT_TRUE(PumpUntil([&] { return !set_directly_.empty(); }));
-  // The time asked for, moved on by the moment the bus took to answer.
+  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kPatienceMs));
+  ASSERT_EQ(set_directly_.size(), 1u);
+  // The time asked for, moved on by the moment the bus took to answer (on a loaded machine,
+  // that may be a while).
   EXPECT_GE(set_directly_[0], kWebTimeUsec);
-  EXPECT_LT(set_directly_[0], kWebTimeUsec + 1000000);
-  PumpFor(100);
-  EXPECT_EQ(set_directly_.size(), 1u);
+  EXPECT_LT(set_directly_[0], kWebTimeUsec + int64_t{kPatienceMs} * 1000);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ std::vector<std::string> AllTwoByteCodes() {
   return codes;
 }
 
-// The bytes a code is written back as: itself, except GB18030's euro sign, which is written as
-// GBK's one-byte euro sign.
-std::string WrittenAs(const std::string& code) { return code == "\xA2\xE3" ? "\x80" : code; }
+// The logic's bytes of a code taken from a box: itself, except GB18030's euro sign, which the
+// logic holds as GBK's one-byte euro sign.
+std::string FromABoxAs(const std::string& code) { return code == "\xA2\xE3" ? "\x80" : code; }
 
 TEST(GbkText, CharactersAndTheirBytes) {
   struct Case {
@@ -87,33 +87,61 @@ TEST(GbkText, BytesThatAreNoTextBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToGbk("a\xC3("), "a?(");
 }
 
-// The widgets' reading of GBK bytes (a table for the two-byte codes) and the converter's must
-// never differ: on every code alone, between ASCII, and on random bytes rich in lead bytes,
-// four-byte starts and cut-off sequences.
-TEST(GbkText, WidgetTextsReadAsTheConverterReads) {
+// Every code alone, between ASCII, and random bytes rich in lead bytes, four-byte starts and
+// cut-off sequences.
+std::vector<std::string> TrickyTexts() {
   std::vector<std::string> texts;
   for (const auto& code : AllTwoByteCodes()) {
     texts.push_back(code);
     texts.push_back("A" + code + "0");
   }
   std::srand(12);
-  const unsigned char kInteresting[] = {0x00, 0x30, 0x39, 0x40, 0x7F, 0x80, 0x81, 0xA2,
-                                        0xE3, 0xFE, 0xFF, 'A', '\r', '\n'};
+  const unsigned char kInteresting[] = {0x00, 0x30, 0x39, 0x40, 0x7F, 0x80, 0x81,
+                                        0xA2, 0xE3, 0xFE, 0xFF, 'A',  '\r', '\n'};
   for (int n = 0; n < 20000; ++n) {
     std::string text;
     const int length = std::rand() % 12;
     for (int i = 0; i < length; ++i) {
       const int pick = std::rand() % 3;
-      text += static_cast<char>(pick == 0 ? kInteresting[std::rand() % std::size(kInteresting)]
-                                          : pick == 1 ? 0x81 + std::rand() % 0x7E
-                                                      : std::rand() % 256);
+      text += static_cast<char>(pick == 0   ? kInteresting[std::rand() % std::size(kInteresting)]
+                                : pick == 1 ? 0x81 + std::rand() % 0x7E
+                                            : std::rand() % 256);
     }
     texts.push_back(text);
   }
+  return texts;
+}
+
+// The widgets' reading of GBK bytes (a table for the two-byte codes) and the converter's must
+// never differ.
+TEST(GbkText, WidgetTextsReadAsTheConverterReads) {
   int differ = 0;
-  for (const auto& text : texts) {
+  for (const auto& text : TrickyTexts()) {
     if (FromGbk(text) != QString::fromStdString(GbkToUtf8(text)) && ++differ <= 5) {
       ADD_FAILURE() << "differs on " << QByteArray::fromStdString(text).toHex(' ').toStdString();
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+// Files get GB18030's euro sign in place of the one-byte one, and nothing else changes: a 0x80
+// inside a code is no euro sign.
+TEST(GbkText, FileBytesAreGb18030AndReadAsTheLogicsBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x80", "\xA2\xE3"},
+      {"a\x80 \x80", "a\xA2\xE3 \xA2\xE3"},
+      {"\x81\x80", "\x81\x80"},                              // a two-byte code's trail byte
+      {"\x83\x36\x84\x33\x80", "\x83\x36\x84\x33\xA2\xE3"},  // after a four-byte code
+      {"\x81\x30\x80", "\x81\x30\xA2\xE3"},                  // after a cut-off one
+      {"\xFF\x80\x81", "\xFF\xA2\xE3\x81"},
+      {"A050 ", "A050 "},
+  };
+  for (const auto& [logic, file] : cases) EXPECT_EQ(AsGb18030(logic), file) << file;
+  int differ = 0;
+  for (const auto& text : TrickyTexts()) {
+    if (GbkToUtf8(AsGb18030(text)) != GbkToUtf8(text) && ++differ <= 5) {
+      ADD_FAILURE() << "reads otherwise: "
+                    << QByteArray::fromStdString(text).toHex(' ').toStdString();
     }
   }
   EXPECT_EQ(differ, 0);
@@ -124,7 +152,7 @@ TEST(GbkText, EveryTwoByteCodeComesBackFromABox) {
   std::vector<std::string> changed;
   for (const auto& code : AllTwoByteCodes()) {
     SetText(&box, code);
-    if (box.text().contains(QChar(0xFFFD)) || Text(&box) != WrittenAs(code)) {
+    if (box.text().contains(QChar(0xFFFD)) || Text(&box) != FromABoxAs(code)) {
       changed.push_back(code);
     }
   }
@@ -142,12 +170,11 @@ class GbkSettingsTest : public WindowTest {
   QTemporaryDir folder;
 };
 
+// Each code comes back to the file as it was (the euro sign included: files are GB18030).
 TEST_F(GbkSettingsTest, EveryTwoByteCodeGoesThroughABoxBackToTheFile) {
-  std::string all, expected;
-  for (const auto& code : AllTwoByteCodes()) {
-    all += code;
-    expected += WrittenAs(code);
-  }
+  std::string all;
+  for (const auto& code : AllTwoByteCodes()) all += code;
+  const std::string& expected = all;
   ASSERT_EQ(all.size(), 2u * 126 * 190);
   std::ofstream(Path(), std::ios::binary) << Gbk("[服务器]\n首句播放=") << all << "\n";
 

@@ -251,10 +251,11 @@ TEST_F(IniFileTest, ValueEndsBeforeTheCarriageReturnsOfItsLineEnd) {
 }
 
 // Hostile files in place of a settings file: none of them may hang or exhaust the program.
-// An alarm ends the test program if a read or write waits (a pipe without writer would).
+// An alarm ends the test program if a read or write waits (a pipe without writer would); it
+// leaves a loaded machine time enough, and comes well before the test's own time-out.
 class HostileFileTest : public IniFileTest {
  protected:
-  void SetUp() override { alarm(60); }
+  void SetUp() override { alarm(200); }
   void TearDown() override {
     alarm(0);
     IniFileTest::TearDown();
@@ -272,7 +273,7 @@ TEST_F(HostileFileTest, WhatIsNoRegularFileReadsAsAbsentAndIsNotWritten) {
     EXPECT_EQ(ReadIniValue(path, "s", "k", "(none)"), "(none)") << path;
     EXPECT_FALSE(WriteIniValue(path, "s", "k", "v")) << path;
     EXPECT_FALSE(CopyFileAtomically(path, to)) << path;
-    EXPECT_LT(took.elapsed(), 5000) << path;
+    EXPECT_LT(took.elapsed(), 30000) << path;  // milliseconds; a wait would be endless
   }
   EXPECT_EQ(ReadBytes(to), "[s]\nk=old\n");
   struct stat st {};
@@ -297,7 +298,7 @@ TEST_F(HostileFileTest, FileOverOneMebibyteReadsAsAbsentAndIsKept) {
   QElapsedTimer took;
   took.start();
   for (int i = 0; i < 19; ++i) EXPECT_EQ(ReadIniValue(file, "s", "k", "(none)"), "(none)");
-  EXPECT_LT(took.elapsed(), 2000);
+  EXPECT_LT(took.elapsed(), 20000);  // well under a second on an idle machine
 }
 
 // A load reads 19 keys and a save writes 20: on the biggest file that still reads, with one

@@ -1,8 +1,9 @@
 // The web time's HTTP client on libcurl's easy interface: one handle per request, released at
 // its end, so nothing carries over from one request to the next.
 //
-// Only the head of the response is needed: the transfer stops at the first byte of the body,
-// so a slow or endless page costs nothing once its "Date" header is in.
+// Only the head of the response is needed: the transfer stops at the blank line that ends the
+// final head, so a body that is slow, endless, cut short or never sent costs nothing once the
+// "Date" header is in.
 #include <curl/curl.h>
 #include <strings.h>
 
@@ -41,13 +42,15 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     if (blank != std::string::npos) head.status = std::atoi(line.c_str() + blank + 1);
   } else if (line == "\r\n" || line == "\n") {
     head.complete = head.status >= 200;
+    // The final head is in: taking no more ends the transfer here (CURLE_WRITE_ERROR).
+    if (head.complete) return 0;
   } else if (!head.date && line.size() >= 5 && strncasecmp(line.c_str(), "date:", 5) == 0) {
     head.date = Trimmed(line.substr(5));
   }
   return size * count;
 }
 
-// The body is of no use: refusing its first byte ends the transfer.
+// The body is of no use (the transfer ends before it; this is a safeguard).
 size_t OnBody(char*, size_t, size_t, void*) { return 0; }
 
 class CurlHttpClient final : public HttpClient {
@@ -69,6 +72,8 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit_ms));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_ms));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A proxy's answer to CONNECT is no head of the web server's.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);

@@ -1,0 +1,209 @@
+// The settings files as other tools see them: what vexo writes reads in iconv's GB18030, and
+// the README's recipe for the port works on a file that vexo wrote.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "app/settings.h"
+#include "common/gbk.h"
+#include "common/widget_text.h"
+#include "platform/ini_file.h"
+#include "support/window_fixture.h"
+
+namespace vexo {
+namespace {
+
+constexpr int kPatienceMs = 120000;  // for a process on a loaded machine
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Ran {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+Ran RunProgram(const QString& program, const QStringList& args, const QString& folder = QString()) {
+  QProcess process;
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+  process.start(program, args);
+  Ran ran;
+  if (!process.waitForFinished(kPatienceMs) || process.exitStatus() != QProcess::NormalExit) {
+    process.kill();  // ours
+    process.waitForFinished(kPatienceMs);
+    return ran;
+  }
+  ran.exit_code = process.exitCode();
+  ran.out = process.readAllStandardOutput().toStdString();
+  ran.err = process.readAllStandardError().toStdString();
+  return ran;
+}
+
+// The file as UTF-8, read by iconv as GB18030; exit code -1 when iconv did not run.
+Ran Gb18030ToUtf8(const std::string& path) {
+  return RunProgram(QStringLiteral("iconv"),
+                    {QStringLiteral("-f"), QStringLiteral("GB18030"), QStringLiteral("-t"),
+                     QStringLiteral("UTF-8"), QString::fromStdString(path)});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class SettingsGb18030Test : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    p.fake_files.program_folder = folder.path().toStdString();
+    if (RunProgram(QStringLiteral("iconv"), {QStringLiteral("--version")}).exit_code != 0) {
+      GTEST_SKIP() << "no iconv here";
+    }
+  }
+  std::string Path(const char* name) const { return folder.path().toStdString() + "/" + name; }
+  // The factory file as the run folder gets it: the port in the middle of the section.
+  void LayOutFactoryFile() {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_SOURCE_DIR "/forms/defaults/capesnpnbak.dll"),
+                            QString::fromStdString(Path("catsrvps.dll"))));
+    QFile::setPermissions(QString::fromStdString(Path("catsrvps.dll")),
+                          QFile::ReadOwner | QFile::WriteOwner);
+  }
+  QTemporaryDir folder;
+};
+
+// Texts typed into the boxes are written so that GB18030 tools read them as typed: the euro
+// sign, a character outside GBK (four bytes), plain Chinese and ASCII, in both files.
+TEST_F(SettingsGb18030Test, WhatIsAppliedReadsInGb18030Tools) {
+  const char* texts[] = {"€", "한", "服务员", "sound/a 1.wav", "D:/声音/한€ 呼叫.wav", "€20"};
+  for (const char* utf8 : texts) {
+    SCOPED_TRACE(utf8);
+    w->ui.首句播放->setText(QString::fromUtf8(utf8));
+    w->ui.点播超过->setChecked(true);
+    w->ui.超过点播数量->setText(QString::fromUtf8(utf8));
+    SaveSettings(*w);
+    for (const auto& [file, line] :
+         {std::pair{"catsrvps.dll", std::string("首句播放=") + utf8},
+          std::pair{"avifil32.dll", std::string("超过点播数量=") + utf8}}) {
+      const Ran read = Gb18030ToUtf8(Path(file));
+      EXPECT_EQ(read.exit_code, 0) << file << ": " << read.err;
+      const auto lines = Lines(read.out);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << file << read.out;
+    }
+    w->ui.首句播放->clear();
+    LoadSettings(*w);
+    EXPECT_EQ(w->ui.首句播放->text(), QString::fromUtf8(utf8));
+  }
+}
+
+// A file with GBK's one-byte euro sign (as vexo wrote it before) still reads as the euro sign,
+// and is written back as GB18030's.
+TEST_F(SettingsGb18030Test, TheOneByteEuroSignStillReadsAndIsWrittenAsGb18030) {
+  std::ofstream(Path("catsrvps.dll"), std::ios::binary)
+      << Gbk("[服务器]\n首句播放=") << "\x80" << Gbk("5 服务员") << "\x81\x80\n";
+  LoadSettings(*w);
+  EXPECT_EQ(w->ui.首句播放->text(), QString::fromUtf8("€5 服务员\u4E90"));
+  SaveSettings(*w);
+  EXPECT_EQ(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("首句播放")),
+            "\xA2\xE3" + Gbk("5 服务员") + "\x81\x80");
+  EXPECT_EQ(Gb18030ToUtf8(Path("catsrvps.dll")).exit_code, 0);
+}
+
+// Every character a box can hold, written in one value: iconv reads the file back as typed.
+// (The converter cannot write two dozen private-use characters, whose GB18030 codes now stand
+// for standard characters; they become "?" and are left out here.)
+TEST_F(SettingsGb18030Test, EveryCharacterWrittenReadsBackInIconv) {
+  QString all;
+  int left_out = 0;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (c == '\n' || c == '\r' || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    const QChar one(static_cast<char16_t>(c));
+    if (c != '?' && ToGbk(one).find('?') != std::string::npos) {
+      ++left_out;
+      continue;
+    }
+    all += one;
+  }
+  EXPECT_LT(left_out, 100);
+  all += QString::fromUcs4(U"\U00010000\U0001D11E\U0010FFFF");
+  const std::string file = Path("all.dll");
+  ASSERT_TRUE(WriteIniValue(file, "s", "k", ToGbk(all)));
+  const Ran read = Gb18030ToUtf8(file);
+  EXPECT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_TRUE(read.out == "[s]\nk=" + all.toStdString() + "\n")
+      << "iconv read " << read.out.size() << " bytes";
+}
+
+// The README's commands for changing the port, run as a technician would run them in the run
+// folder, on a file that vexo itself has written.
+std::string PortRecipe() {
+  const std::string readme = ReadBytes(VEXO_SOURCE_DIR "/README.md");
+  const std::string intro = "from a UTF-8 terminal:\n";
+  std::size_t at = readme.find(intro);
+  if (at == std::string::npos) return {};
+  // The indented block after the sentence.
+  std::string recipe;
+  std::istringstream in(readme.substr(at + intro.size()));
+  std::string line;
+  while (std::getline(in, line) && line.empty()) {
+  }
+  do {
+    if (line.rfind("    ", 0) != 0) break;
+    recipe += line.substr(4) + "\n";
+  } while (std::getline(in, line));
+  return recipe;
+}
+
+TEST_F(SettingsGb18030Test, ReadmePortRecipeChangesOnlyThePortLine) {
+  const std::string recipe = PortRecipe();
+  ASSERT_NE(recipe.find("端口=8010"), std::string::npos) << "no recipe found:\n" << recipe;
+  LayOutFactoryFile();
+  w->ui.首句播放->setText(QString::fromUtf8("sound/한 €.wav"));
+  w->ui.前置播音->setText(QString::fromUtf8("€5 前置播音 한"));
+  SaveSettings(*w);
+  const std::string before = ReadBytes(Path("catsrvps.dll"));
+  ASSERT_EQ(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("端口")), "8000");
+
+  const Ran ran = RunProgram(QStringLiteral("bash"),
+                             {QStringLiteral("-c"), QString::fromStdString(recipe)}, folder.path());
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const std::string after = ReadBytes(Path("catsrvps.dll"));
+  std::vector<std::string> expected = Lines(before);
+  const auto port = std::find(expected.begin(), expected.end(), Gbk("端口=8000"));
+  ASSERT_NE(port, expected.end());
+  *port = Gbk("端口=8010");
+  EXPECT_EQ(Lines(after), expected);
+  EXPECT_EQ(after.size(), before.size());
+  LoadSettings(*w);
+  EXPECT_EQ(w->PortSettingText, "8010");
+  EXPECT_EQ(w->ui.首句播放->text(), QString::fromUtf8("sound/한 €.wav"));
+  EXPECT_EQ(w->ui.前置播音->text(), QString::fromUtf8("€5 前置播音 한"));
+  EXPECT_EQ(w->ui.定时播放列表启动后播放选择框->isChecked(), true);  // a key after the port
+}
+
+// When a step fails (here: a byte that no GB18030 reader takes), the file stays as it was.
+TEST_F(SettingsGb18030Test, ReadmePortRecipeLeavesTheFileWhenAStepFails) {
+  const std::string recipe = PortRecipe();
+  ASSERT_FALSE(recipe.empty());
+  const std::string bytes =
+      Gbk("[服务器]\n首句播放=") + "\xFF" + Gbk("\n端口=8000\n分'区'的发音=是\n");
+  std::ofstream(Path("catsrvps.dll"), std::ios::binary) << bytes;
+  const Ran ran = RunProgram(QStringLiteral("bash"),
+                             {QStringLiteral("-c"), QString::fromStdString(recipe)}, folder.path());
+  EXPECT_NE(ran.exit_code, 0);
+  EXPECT_EQ(ReadBytes(Path("catsrvps.dll")), bytes);
+}
+
+}  // namespace
+}  // namespace vexo
