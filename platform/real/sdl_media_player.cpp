@@ -1,11 +1,20 @@
 // The one media player on an SDL2_mixer music stream: one stream is one player, so opening a
 // clip ends the one before. Every SDL call happens on the window thread; the mixer's own audio
-// thread only reads the stream, and no callback touches our state.
+// thread only reads the stream (the clip's file, through ClipStream), and no callback touches
+// anything else of ours.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
@@ -17,6 +26,116 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkFrames = 2048;
+// More than any clip holds; a bigger file is no clip, and the decoder is not given it.
+constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
+
+// Opens a clip's file for reading: only a regular file of at most kLargestClipBytes, whose size
+// is set in `*size`; -1 for anything else. The open does not wait (a named pipe without writer
+// would), and what was opened is looked at, not the path, which may name something else by then.
+int OpenClipFile(const std::string& path, int64_t* size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      st.st_size > kLargestClipBytes) {
+    ::close(fd);
+    return -1;
+  }
+  *size = st.st_size;
+  return fd;
+}
+
+// Reads `n` bytes at `offset`; fewer only at the file's end or on an error.
+size_t ReadAt(int fd, int64_t offset, void* to, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, static_cast<char*>(to) + done, n - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+// The stream the decoder reads: the clip file's first `size` bytes, as many as it held when it
+// was opened; what is written to it later is not part of the clip. Closing the stream closes
+// the file.
+struct ClipFile {
+  int fd;
+  int64_t size;
+  int64_t position;
+};
+
+ClipFile& Clip(SDL_RWops* stream) { return *static_cast<ClipFile*>(stream->hidden.unknown.data1); }
+
+Sint64 SDLCALL ClipSize(SDL_RWops* stream) { return Clip(stream).size; }
+
+Sint64 SDLCALL ClipSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+  ClipFile& clip = Clip(stream);
+  const int64_t from = whence == RW_SEEK_CUR   ? clip.position
+                       : whence == RW_SEEK_END ? clip.size
+                                               : 0;
+  if (offset < -from) return SDL_SetError("seek before the clip's start");
+  clip.position = from + offset;
+  return clip.position;
+}
+
+size_t SDLCALL ClipRead(SDL_RWops* stream, void* to, size_t object_size, size_t objects) {
+  ClipFile& clip = Clip(stream);
+  if (object_size == 0 || clip.position >= clip.size) return 0;
+  const auto left = static_cast<uint64_t>(clip.size - clip.position);
+  const size_t whole = static_cast<size_t>(std::min<uint64_t>(objects, left / object_size));
+  const size_t got = ReadAt(clip.fd, clip.position, to, whole * object_size);
+  clip.position += static_cast<int64_t>(got);
+  return got / object_size;
+}
+
+size_t SDLCALL ClipWrite(SDL_RWops*, const void*, size_t, size_t) {
+  SDL_SetError("a clip is not written");
+  return 0;
+}
+
+int SDLCALL ClipClose(SDL_RWops* stream) {
+  ::close(Clip(stream).fd);
+  delete &Clip(stream);
+  SDL_FreeRW(stream);
+  return 0;
+}
+
+SDL_RWops* ClipStream(int fd, int64_t size) {
+  SDL_RWops* stream = SDL_AllocRW();
+  if (!stream) {
+    ::close(fd);
+    return nullptr;
+  }
+  stream->type = SDL_RWOPS_UNKNOWN;
+  stream->size = ClipSize;
+  stream->seek = ClipSeek;
+  stream->read = ClipRead;
+  stream->write = ClipWrite;
+  stream->close = ClipClose;
+  stream->hidden.unknown.data1 = new ClipFile{fd, size, 0};
+  return stream;
+}
+
+// The decoder the file's extension names, as SDL_mixer's own loader by file name picks it;
+// MUS_NONE lets SDL_mixer tell from the data.
+Mix_MusicType DecoderByExtension(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return MUS_NONE;
+  const char* ext = path.c_str() + dot + 1;
+  const struct {
+    const char* ext;
+    Mix_MusicType type;
+  } table[] = {{"wav", MUS_WAV},  {"mid", MUS_MID},   {"midi", MUS_MID},  {"kar", MUS_MID},
+               {"ogg", MUS_OGG},  {"opus", MUS_OPUS}, {"flac", MUS_FLAC}, {"mpg", MUS_MP3},
+               {"mpeg", MUS_MP3}, {"mp3", MUS_MP3},   {"mad", MUS_MP3}};
+  for (const auto& t : table) {
+    if (strcasecmp(ext, t.ext) == 0) return t.type;
+  }
+  return MUS_NONE;
+}
 
 class SdlMediaPlayer final : public MediaPlayer {
  public:
@@ -39,7 +158,13 @@ class SdlMediaPlayer final : public MediaPlayer {
     // Without an audio device the program runs on silently; each open tries again, so
     // speakers that appear later are used.
     if (!OpenDevice() || gbk_path.empty()) return;
-    music_ = Mix_LoadMUS(GbkToUtf8(gbk_path).c_str());
+    const std::string path = GbkToUtf8(gbk_path);
+    int64_t size = 0;
+    const int fd = OpenClipFile(path, &size);
+    if (fd < 0) return;
+    SDL_RWops* stream = ClipStream(fd, size);
+    if (!stream) return;
+    music_ = Mix_LoadMUSType_RW(stream, DecoderByExtension(path), 1);  // closes the stream
   }
 
   void Play() override {
