@@ -162,5 +162,34 @@ TEST_F(MediaFileLimitsTest, AClipOfTheLargestSizePlays) {
   EXPECT_EQ(player->LengthSeconds(), 1189);
 }
 
+// A WAV header may claim more sound than its file holds; the length is that of the sound
+// present. A header true to its file keeps the length its sound has.
+TEST_F(MediaFileLimitsTest, AWavLastsAsLongAsTheSoundItsFileHolds) {
+  const struct {
+    const char* name;
+    WavFormat format;
+    double seconds;
+    std::optional<uint32_t> riff_size, data_size;
+    uint32_t junk_bytes;
+    int32_t length;
+  } cases[] = {
+      {"true 1.5 s", {2, 44100}, 1.5, {}, {}, 0, 2},
+      {"true 2 s", {2, 44100}, 2, {}, {}, 0, 2},
+      {"true 2.7 s, 8 kHz mono", {1, 8000}, 2.7, {}, {}, 0, 3},
+      {"true 1.5 s after a junk chunk", {2, 44100}, 1.5, {}, {}, 8, 2},
+      {"unfinished 1.5 s", {2, 44100}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 1.5 s, 8 kHz mono", {1, 8000}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 3 s after a junk chunk", {2, 44100}, 3, 0xFFFFFFFF, 0xFFFFFFFF, 8, 3},
+      {"claims 10 s, holds 1.5 s", {2, 44100}, 1.5, {}, 10 * 176400, 0, 2},
+  };
+  auto player = MakeSdlMediaPlayer();
+  for (const auto& c : cases) {
+    const std::string path = File("clip.wav");
+    WriteWav(path, c.format, c.seconds, c.riff_size, c.data_size, c.junk_bytes);
+    player->Open(Utf8ToGbk(path));
+    EXPECT_EQ(player->LengthSeconds(), c.length) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vexo

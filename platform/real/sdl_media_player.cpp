@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
@@ -119,6 +120,38 @@ SDL_RWops* ClipStream(int fd, int64_t size) {
   return stream;
 }
 
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// The seconds of sound in a WAV file whose data chunk claims more bytes than the file holds (a
+// recording that was never finished leaves 0xFFFFFFFF there): the data bytes present over the
+// format's byte rate. Nothing for a WAV file true to its size and for any other file.
+std::optional<double> SoundOfUnfinishedWav(int fd, int64_t size) {
+  unsigned char head[12];
+  if (ReadAt(fd, 0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
+    return std::nullopt;
+  }
+  uint32_t byte_rate = 0;
+  int64_t at = 12;
+  for (int chunks = 0; chunks < 1000 && at + 8 <= size; ++chunks) {
+    unsigned char chunk[16];
+    if (ReadAt(fd, at, chunk, 8) != 8) break;
+    const int64_t length = Le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+      if (ReadAt(fd, at + 8, chunk, 16) != 16) break;
+      byte_rate = Le32(chunk + 8);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      const int64_t present = size - (at + 8);
+      if (byte_rate == 0 || length <= present) break;
+      return static_cast<double>(present) / byte_rate;
+    }
+    at += 8 + length + (length & 1);  // chunks are padded to an even length
+  }
+  return std::nullopt;
+}
+
 // The decoder the file's extension names, as SDL_mixer's own loader by file name picks it;
 // MUS_NONE lets SDL_mixer tell from the data.
 Mix_MusicType DecoderByExtension(const std::string& path) {
@@ -162,9 +195,11 @@ class SdlMediaPlayer final : public MediaPlayer {
     int64_t size = 0;
     const int fd = OpenClipFile(path, &size);
     if (fd < 0) return;
+    const std::optional<double> sound = SoundOfUnfinishedWav(fd, size);
     SDL_RWops* stream = ClipStream(fd, size);
     if (!stream) return;
     music_ = Mix_LoadMUSType_RW(stream, DecoderByExtension(path), 1);  // closes the stream
+    if (music_) sound_seconds_ = sound;
   }
 
   void Play() override {
@@ -173,7 +208,9 @@ class SdlMediaPlayer final : public MediaPlayer {
 
   int32_t LengthSeconds() override {
     if (!music_) return 0;
-    const double seconds = Mix_MusicDuration(music_);
+    double seconds = Mix_MusicDuration(music_);
+    // A header may claim more than its file holds; the clip lasts as long as its sound.
+    if (sound_seconds_ && *sound_seconds_ < seconds) seconds = *sound_seconds_;
     if (!(seconds > 0)) return 0;
     // Rounded up, so that a wait of this length never cuts the clip off; a microsecond of
     // slack keeps an exact whole second from becoming the next one.
@@ -214,11 +251,13 @@ class SdlMediaPlayer final : public MediaPlayer {
     Mix_HaltMusic();
     Mix_FreeMusic(music_);
     music_ = nullptr;
+    sound_seconds_.reset();
   }
 
   bool device_open_ = false;
   bool told_no_device_ = false;
   Mix_Music* music_ = nullptr;
+  std::optional<double> sound_seconds_;  // of an unfinished WAV file
 };
 
 }  // namespace
