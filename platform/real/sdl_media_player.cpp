@@ -77,7 +77,7 @@ Sint64 SDLCALL ClipSeek(SDL_RWops* stream, Sint64 offset, int whence) {
   const int64_t from = whence == RW_SEEK_CUR   ? clip.position
                        : whence == RW_SEEK_END ? clip.size
                                                : 0;
-  if (offset < -from) return SDL_SetError("seek before the clip's start");
+  if (offset < -from || offset > INT64_MAX - from) return SDL_SetError("seek out of the clip");
   clip.position = from + offset;
   return clip.position;
 }
