@@ -8,7 +8,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -36,8 +39,12 @@
 namespace vexo {
 namespace {
 
+// Every wait of these tests is for a condition, up to this long: far more than a loaded
+// machine takes, and well inside the test's own time limit.
+constexpr double kDeadlineSeconds = 60;
+
 // Processes Qt events until `done` holds or `seconds` have passed; true when it holds.
-bool ProcessEventsUntil(const std::function<bool()>& done, double seconds) {
+bool ProcessEventsUntil(const std::function<bool()>& done, double seconds = kDeadlineSeconds) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
@@ -46,10 +53,6 @@ bool ProcessEventsUntil(const std::function<bool()>& done, double seconds) {
     QThread::msleep(5);
   }
   return true;
-}
-
-void ProcessEventsFor(double seconds) {
-  ProcessEventsUntil([] { return false; }, seconds);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -109,20 +112,23 @@ class SdlPlayerTest : public ::testing::Test {
 };
 
 TEST_F(SdlPlayerTest, PlaysAClipIntoTheAudioOutput) {
-  const auto samples = NoiseSamples(0.5);
+  const auto samples = NoiseSamples(4);
   const std::string path = File("noise.wav");
   WriteWav(path, samples);
   auto player = MakeSdlMediaPlayer();
   player->Open(Utf8ToGbk(path));
-  EXPECT_EQ(player->LengthSeconds(), 1);
-  QElapsedTimer timer;
-  timer.start();
+  EXPECT_EQ(player->LengthSeconds(), 4);
+  const char* bytes = reinterpret_cast<const char*>(samples.data());
+  const std::string early(bytes + kRate, 8192);  // from a quarter of a second in
+  const std::string last(bytes + samples.size() * 2 - 8192, 8192);
   player->Play();
-  EXPECT_LT(timer.elapsed(), 400) << "Play must not block for the clip's length";
-  // A stretch from the middle of the clip must turn up, byte for byte, in the output.
-  const std::string wanted(reinterpret_cast<const char*>(samples.data()) + samples.size(), 8192);
+  // The output device takes the clip as fast as it plays: had Play waited for the clip's end,
+  // the end would be in the output by now.
+  EXPECT_EQ(ReadFile(output_).find(last), std::string::npos)
+      << "Play must not block for the clip's length";
+  // A stretch of the clip must turn up, byte for byte, in the output.
   const bool heard =
-      ProcessEventsUntil([&] { return ReadFile(output_).find(wanted) != std::string::npos; }, 10);
+      ProcessEventsUntil([&] { return ReadFile(output_).find(early) != std::string::npos; });
   EXPECT_TRUE(heard) << "the clip's samples never reached " << output_;
   player->Stop();
 }
@@ -176,7 +182,8 @@ class TestPlayer final : public QDBusVirtualObject {
  public:
   TestPlayer(const QString& address, const QString& connection_name)
       : connection_name_(connection_name),
-        bus_(QDBusConnection::connectToBus(address, connection_name)) {
+        bus_(QDBusConnection::connectToBus(address, connection_name)),
+        unique_name_(bus_.baseService()) {
     bus_.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this);
   }
   ~TestPlayer() override {
@@ -186,22 +193,43 @@ class TestPlayer final : public QDBusVirtualObject {
   bool Own(const QString& name) { return bus_.registerService(name); }
   void Release(const QString& name) { bus_.unregisterService(name); }
 
+  // Neither call is answered: a sender that waited for an answer would wait for D-Bus's reply
+  // time-out (25 s).
   bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
     if (message.interface() == QStringLiteral("org.mpris.MediaPlayer2.Player") &&
         message.member() == QStringLiteral("PlayPause")) {
       ++play_pause;
       return true;
     }
+    if (message.interface() == kTestInterface && message.member() == QStringLiteral("Marker")) {
+      ++markers;
+      return true;
+    }
     return false;
   }
   QString introspect(const QString&) const override { return QString(); }
 
-  int play_pause = 0;
+  // The test's marker call, sent on `bus` to this player's own connection.
+  void SendMarker(const QDBusConnection& bus) const {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        unique_name_, QStringLiteral("/org/mpris/MediaPlayer2"), kTestInterface, "Marker");
+    call.setAutoStartService(false);
+    bus.send(call);
+  }
+
+  static inline const QString kTestInterface = QStringLiteral("org.example.VexoTest");
+  std::atomic<int> play_pause = 0;
+  std::atomic<int> markers = 0;
 
  private:
   QString connection_name_;
   QDBusConnection bus_;
+  QString unique_name_;
 };
+
+// A chord that waited for an answer would wait D-Bus's reply time-out of 25 s; one that sends
+// and goes on takes a small part of this even on a loaded machine.
+constexpr qint64 kNoWaitMilliseconds = 10000;
 
 class MprisTest : public ::testing::Test {
  protected:
@@ -230,26 +258,46 @@ class MprisTest : public ::testing::Test {
     return *players_.back();
   }
   void StartControl() { control_ = MakeMprisMusicControl(control_bus_); }
-  // Lets the bus deliver what has been sent: a round trip on the control's connection (after
-  // whatever the bus sent it before), then a short spell of event processing.
+  // Lets the control take in what the bus has told it so far: a call of ours on its connection
+  // is answered after every answer and signal under way to that connection before it, and these
+  // are handled in the order they came. Twice, for what the control asked on the first ones.
   void Settle() {
-    control_bus_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
-    ProcessEventsFor(0.3);
+    QDeadlineTimer deadline(static_cast<qint64>(kDeadlineSeconds * 1000));
+    for (int round = 0; round < 2; ++round) {
+      QDBusPendingCallWatcher watcher(control_bus_.asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"))));
+      bool answered = false;
+      QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+      ASSERT_TRUE(ProcessEventsUntil([&] { return answered; }, deadline.remainingTime() / 1000.0))
+          << "the bus did not answer";
+    }
   }
-  // Waits until every player has counted `n` calls, then a little longer, so that a surplus
-  // call would be seen too.
+  // Waits until every player has counted its calls. Then each player is sent a marker on the
+  // control's connection: calls on one connection reach a player in the order they were sent,
+  // so once every marker is in, a surplus call sent before it has been counted too.
   void ExpectCounts(const std::vector<int>& counts) {
-    ProcessEventsUntil(
-        [&] {
-          for (std::size_t i = 0; i < counts.size(); ++i) {
-            if (players_[i]->play_pause < counts[i]) return false;
-          }
-          return true;
-        },
-        5);
-    ProcessEventsFor(0.3);
+    const bool counted = ProcessEventsUntil([&] {
+      for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (players_[i]->play_pause < counts[i]) return false;
+      }
+      return true;
+    });
+    EXPECT_TRUE(counted) << "the calls did not all arrive";
+    std::vector<int> markers_before;
+    for (const auto& player : players_) {
+      markers_before.push_back(player->markers);
+      player->SendMarker(control_bus_);
+    }
+    const bool marked = ProcessEventsUntil([&] {
+      for (std::size_t i = 0; i < players_.size(); ++i) {
+        if (players_[i]->markers <= markers_before[i]) return false;
+      }
+      return true;
+    });
+    EXPECT_TRUE(marked) << "the markers did not all arrive";
     for (std::size_t i = 0; i < counts.size(); ++i) {
-      EXPECT_EQ(players_[i]->play_pause, counts[i]) << "player " << i;
+      EXPECT_EQ(players_[i]->play_pause.load(), counts[i]) << "player " << i;
     }
   }
 
@@ -271,7 +319,8 @@ TEST_F(MprisTest, EachChordIsOnePlayPauseToEachPlayer) {
   timer.start();
   control_->TogglePlayPause();
   control_->TogglePlayPause();
-  EXPECT_LT(timer.elapsed(), 500) << "the chord must not wait for the players";
+  // Far less than the reply time-out that waiting for the players' answers would run into.
+  EXPECT_LT(timer.elapsed(), kNoWaitMilliseconds) << "the chord must not wait for the players";
   ExpectCounts({3, 3});
 }
 
@@ -315,7 +364,7 @@ TEST(MprisWithoutBus, ChordDoesNothing) {
     timer.start();
     control->TogglePlayPause();
     control->TogglePlayPause();
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), kNoWaitMilliseconds);
   }
   QDBusConnection::disconnectFromBus(name);
 }
@@ -352,12 +401,12 @@ class AlsaMixerTest : public ::testing::Test {
                     QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
                     QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
                     "module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "/native"});
-    if (!daemon_->waitForStarted(5000)) {
+    if (!daemon_->waitForStarted(static_cast<int>(kDeadlineSeconds * 1000))) {
       why_not_ = "pulseaudio could not be started";
       return;
     }
     const bool up = ProcessEventsUntil(
-        [] { return daemon_->state() != QProcess::Running || Pactl({"info"}).has_value(); }, 15);
+        [] { return daemon_->state() != QProcess::Running || Pactl({"info"}).has_value(); });
     if (!up || daemon_->state() != QProcess::Running) {
       why_not_ = "pulseaudio did not come up: " + daemon_->readAll().toStdString();
       return;
@@ -397,8 +446,8 @@ class AlsaMixerTest : public ::testing::Test {
     QProcess pactl;
     pactl.setProcessEnvironment(env_);
     pactl.start(QStringLiteral("pactl"), args);
-    if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit ||
-        pactl.exitCode() != 0) {
+    if (!pactl.waitForFinished(static_cast<int>(kDeadlineSeconds * 1000)) ||
+        pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
       return std::nullopt;
     }
     return pactl.readAllStandardOutput().toStdString();
@@ -417,7 +466,7 @@ class AlsaMixerTest : public ::testing::Test {
         {"set-sink-volume", "@DEFAULT_SINK@", QString::number(left), QString::number(right)}));
   }
   void ExpectSinkVolume(long value) {
-    ProcessEventsUntil([&] { return SinkVolume() == std::make_pair(value, value); }, 3);
+    ProcessEventsUntil([&] { return SinkVolume() == std::make_pair(value, value); });
     EXPECT_EQ(SinkVolume(), std::make_pair(value, value));
   }
 

@@ -1,11 +1,21 @@
 // The one media player on an SDL2_mixer music stream: one stream is one player, so opening a
 // clip ends the one before. Every SDL call happens on the window thread; the mixer's own audio
-// thread only reads the stream, and no callback touches our state.
+// thread only reads the stream (the clip's file, through ClipStream), and no callback touches
+// anything else of ours.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
@@ -17,6 +27,148 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkFrames = 2048;
+// More than any clip holds; a bigger file is no clip, and the decoder is not given it.
+constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
+
+// Opens a clip's file for reading: only a regular file of at most kLargestClipBytes, whose size
+// is set in `*size`; -1 for anything else. The open does not wait (a named pipe without writer
+// would), and what was opened is looked at, not the path, which may name something else by then.
+int OpenClipFile(const std::string& path, int64_t* size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      st.st_size > kLargestClipBytes) {
+    ::close(fd);
+    return -1;
+  }
+  *size = st.st_size;
+  return fd;
+}
+
+// Reads `n` bytes at `offset`; fewer only at the file's end or on an error.
+size_t ReadAt(int fd, int64_t offset, void* to, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, static_cast<char*>(to) + done, n - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+// The stream the decoder reads: the clip file's first `size` bytes, as many as it held when it
+// was opened; what is written to it later is not part of the clip. Closing the stream closes
+// the file.
+struct ClipFile {
+  int fd;
+  int64_t size;
+  int64_t position;
+};
+
+ClipFile& Clip(SDL_RWops* stream) { return *static_cast<ClipFile*>(stream->hidden.unknown.data1); }
+
+Sint64 SDLCALL ClipSize(SDL_RWops* stream) { return Clip(stream).size; }
+
+Sint64 SDLCALL ClipSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+  ClipFile& clip = Clip(stream);
+  const int64_t from = whence == RW_SEEK_CUR   ? clip.position
+                       : whence == RW_SEEK_END ? clip.size
+                                               : 0;
+  if (offset < -from || offset > INT64_MAX - from) return SDL_SetError("seek out of the clip");
+  clip.position = from + offset;
+  return clip.position;
+}
+
+size_t SDLCALL ClipRead(SDL_RWops* stream, void* to, size_t object_size, size_t objects) {
+  ClipFile& clip = Clip(stream);
+  if (object_size == 0 || clip.position >= clip.size) return 0;
+  const auto left = static_cast<uint64_t>(clip.size - clip.position);
+  const size_t whole = static_cast<size_t>(std::min<uint64_t>(objects, left / object_size));
+  const size_t got = ReadAt(clip.fd, clip.position, to, whole * object_size);
+  clip.position += static_cast<int64_t>(got);
+  return got / object_size;
+}
+
+size_t SDLCALL ClipWrite(SDL_RWops*, const void*, size_t, size_t) {
+  SDL_SetError("a clip is not written");
+  return 0;
+}
+
+int SDLCALL ClipClose(SDL_RWops* stream) {
+  ::close(Clip(stream).fd);
+  delete &Clip(stream);
+  SDL_FreeRW(stream);
+  return 0;
+}
+
+SDL_RWops* ClipStream(int fd, int64_t size) {
+  SDL_RWops* stream = SDL_AllocRW();
+  if (!stream) {
+    ::close(fd);
+    return nullptr;
+  }
+  stream->type = SDL_RWOPS_UNKNOWN;
+  stream->size = ClipSize;
+  stream->seek = ClipSeek;
+  stream->read = ClipRead;
+  stream->write = ClipWrite;
+  stream->close = ClipClose;
+  stream->hidden.unknown.data1 = new ClipFile{fd, size, 0};
+  return stream;
+}
+
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// The seconds of sound in a WAV file whose data chunk claims more bytes than the file holds (a
+// recording that was never finished leaves 0xFFFFFFFF there): the data bytes present over the
+// format's byte rate. Nothing for a WAV file true to its size and for any other file.
+std::optional<double> SoundOfUnfinishedWav(int fd, int64_t size) {
+  unsigned char head[12];
+  if (ReadAt(fd, 0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
+    return std::nullopt;
+  }
+  uint32_t byte_rate = 0;
+  int64_t at = 12;
+  for (int chunks = 0; chunks < 1000 && at + 8 <= size; ++chunks) {
+    unsigned char chunk[16];
+    if (ReadAt(fd, at, chunk, 8) != 8) break;
+    const int64_t length = Le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+      if (ReadAt(fd, at + 8, chunk, 16) != 16) break;
+      byte_rate = Le32(chunk + 8);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      const int64_t present = size - (at + 8);
+      if (byte_rate == 0 || length <= present) break;
+      return static_cast<double>(present) / byte_rate;
+    }
+    at += 8 + length + (length & 1);  // chunks are padded to an even length
+  }
+  return std::nullopt;
+}
+
+// The decoder the file's extension names, as SDL_mixer's own loader by file name picks it;
+// MUS_NONE lets SDL_mixer tell from the data.
+Mix_MusicType DecoderByExtension(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return MUS_NONE;
+  const char* ext = path.c_str() + dot + 1;
+  const struct {
+    const char* ext;
+    Mix_MusicType type;
+  } table[] = {{"wav", MUS_WAV},  {"mid", MUS_MID},   {"midi", MUS_MID},  {"kar", MUS_MID},
+               {"ogg", MUS_OGG},  {"opus", MUS_OPUS}, {"flac", MUS_FLAC}, {"mpg", MUS_MP3},
+               {"mpeg", MUS_MP3}, {"mp3", MUS_MP3},   {"mad", MUS_MP3}};
+  for (const auto& t : table) {
+    if (strcasecmp(ext, t.ext) == 0) return t.type;
+  }
+  return MUS_NONE;
+}
 
 class SdlMediaPlayer final : public MediaPlayer {
  public:
@@ -39,7 +191,15 @@ class SdlMediaPlayer final : public MediaPlayer {
     // Without an audio device the program runs on silently; each open tries again, so
     // speakers that appear later are used.
     if (!OpenDevice() || gbk_path.empty()) return;
-    music_ = Mix_LoadMUS(GbkToUtf8(gbk_path).c_str());
+    const std::string path = GbkToUtf8(gbk_path);
+    int64_t size = 0;
+    const int fd = OpenClipFile(path, &size);
+    if (fd < 0) return;
+    const std::optional<double> sound = SoundOfUnfinishedWav(fd, size);
+    SDL_RWops* stream = ClipStream(fd, size);
+    if (!stream) return;
+    music_ = Mix_LoadMUSType_RW(stream, DecoderByExtension(path), 1);  // closes the stream
+    if (music_) sound_seconds_ = sound;
   }
 
   void Play() override {
@@ -48,7 +208,9 @@ class SdlMediaPlayer final : public MediaPlayer {
 
   int32_t LengthSeconds() override {
     if (!music_) return 0;
-    const double seconds = Mix_MusicDuration(music_);
+    double seconds = Mix_MusicDuration(music_);
+    // A header may claim more than its file holds; the clip lasts as long as its sound.
+    if (sound_seconds_ && *sound_seconds_ < seconds) seconds = *sound_seconds_;
     if (!(seconds > 0)) return 0;
     // Rounded up, so that a wait of this length never cuts the clip off; a microsecond of
     // slack keeps an exact whole second from becoming the next one.
@@ -89,11 +251,13 @@ class SdlMediaPlayer final : public MediaPlayer {
     Mix_HaltMusic();
     Mix_FreeMusic(music_);
     music_ = nullptr;
+    sound_seconds_.reset();
   }
 
   bool device_open_ = false;
   bool told_no_device_ = false;
   Mix_Music* music_ = nullptr;
+  std::optional<double> sound_seconds_;  // of an unfinished WAV file
 };
 
 }  // namespace

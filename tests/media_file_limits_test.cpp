@@ -1,0 +1,195 @@
+// What the real SDL player is given to decode: only regular files of a clip's size, and a WAV
+// header's claim is held against the sound its file really holds. A path that would hang the
+// player is opened in a child process, which the test ends by its pid when it neither finishes
+// in time nor stays within a clip's memory, so a hang fails the test instead of blocking it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/gbk.h"
+#include "platform/real/backends.h"
+
+namespace vexo {
+namespace {
+
+constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
+
+struct WavFormat {
+  uint16_t channels;
+  uint32_t rate;
+};
+
+// A 16-bit PCM WAV file of `seconds` of silence. `riff_size` and `data_size` replace the
+// sizes in its header when given (a recorder stopped mid-way leaves 0xFFFFFFFF); a `junk_bytes`
+// chunk of that many bytes (even) comes before the data.
+void WriteWav(const std::string& path, WavFormat f, double seconds,
+              std::optional<uint32_t> riff_size = std::nullopt,
+              std::optional<uint32_t> data_size = std::nullopt, uint32_t junk_bytes = 0) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t block = f.channels * 2u;
+  const uint32_t data_bytes = static_cast<uint32_t>(seconds * f.rate) * block;
+  const uint32_t junk_chunk = junk_bytes ? 8 + junk_bytes : 0;
+  out.write("RIFF", 4);
+  u32(riff_size.value_or(36 + junk_chunk + data_bytes));
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(f.channels);
+  u32(f.rate);
+  u32(f.rate * block);
+  u16(static_cast<uint16_t>(block));
+  u16(16);
+  if (junk_bytes) {
+    out.write("JUNK", 4);
+    u32(junk_bytes);
+    out.write(std::string(junk_bytes, 'x').data(), junk_bytes);
+  }
+  out.write("data", 4);
+  u32(data_size.value_or(data_bytes));
+  out.write(std::string(data_bytes, '\0').data(), data_bytes);
+}
+
+// A WAV file of `bytes` bytes in all whose header is true to it; sparse, so it costs no disk.
+void WriteSparseWav(const std::string& path, int64_t bytes) {
+  const auto data = static_cast<uint32_t>(bytes - 44);
+  WriteWav(path, {2, 44100}, 0, 36 + data, data);
+  ASSERT_EQ(truncate(path.c_str(), bytes), 0);
+}
+
+class MediaFileLimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  std::string File(const char* name) const { return dir_.filePath(name).toStdString(); }
+
+  QTemporaryDir dir_;
+};
+
+// Opens `path`, then a 2-second clip, in a child process, and gives the two lengths it read.
+// Fails (and ends the child) when the child takes longer than `deadline_ms` or grows beyond
+// any clip's memory.
+void ExpectOpensNothingAndGoesOn(const std::string& path, const std::string& next_clip,
+                                 int deadline_ms = 60000) {
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(result[0]);
+    int32_t lengths[2];
+    {
+      auto player = MakeSdlMediaPlayer();
+      player->Open(path);
+      player->Play();
+      lengths[0] = player->LengthSeconds();
+      player->Stop();
+      player->Open(next_clip);
+      lengths[1] = player->LengthSeconds();
+    }
+    (void)!write(result[1], lengths, sizeof lengths);
+    _exit(0);
+  }
+  close(result[1]);
+  const std::string statm = "/proc/" + std::to_string(child) + "/statm";
+  const long page = sysconf(_SC_PAGESIZE);
+  QDeadlineTimer deadline(deadline_ms);
+  int status = 0;
+  std::string why_ended;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    long size = 0, resident = 0;
+    std::ifstream(statm) >> size >> resident;
+    if (int64_t{resident} * page > (int64_t{1} << 30)) {
+      why_ended = "grew beyond 1 GiB of memory";
+    } else if (deadline.hasExpired()) {
+      why_ended = "did not return within " + std::to_string(deadline_ms / 1000) + " s";
+    }
+    if (!why_ended.empty()) {
+      kill(child, SIGKILL);  // our own child, by its pid
+      waitpid(child, &status, 0);
+      break;
+    }
+    QThread::msleep(10);
+  }
+  int32_t lengths[2] = {-1, -1};
+  const bool told = read(result[0], lengths, sizeof lengths) == sizeof lengths;
+  close(result[0]);
+  ASSERT_TRUE(why_ended.empty()) << "opening " << path << " " << why_ended;
+  ASSERT_TRUE(told && WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+  EXPECT_EQ(lengths[0], 0) << path << " must play nothing";
+  EXPECT_EQ(lengths[1], 2) << "the clip after " << path;
+}
+
+TEST_F(MediaFileLimitsTest, WhatIsNoRegularFileOfAClipsSizePlaysNothingAndTheNextClipPlays) {
+  const std::string next = File("next.wav");
+  WriteWav(next, {2, 44100}, 2);
+  const std::string fifo = File("fifo.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string urandom = File("urandom.wav");
+  ASSERT_EQ(symlink("/dev/urandom", urandom.c_str()), 0);
+  const std::string too_big = File("too_big.wav");
+  WriteSparseWav(too_big, kLargestClipBytes + 1);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), urandom, too_big}) {
+    ExpectOpensNothingAndGoesOn(path, next);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(MediaFileLimitsTest, AClipOfTheLargestSizePlays) {
+  const std::string path = File("largest.wav");
+  WriteSparseWav(path, kLargestClipBytes);
+  auto player = MakeSdlMediaPlayer();
+  player->Open(path);
+  // (200 MiB - 44 header bytes) / 176,400 bytes a second = 1188.8 s.
+  EXPECT_EQ(player->LengthSeconds(), 1189);
+}
+
+// A WAV header may claim more sound than its file holds; the length is that of the sound
+// present. A header true to its file keeps the length its sound has.
+TEST_F(MediaFileLimitsTest, AWavLastsAsLongAsTheSoundItsFileHolds) {
+  const struct {
+    const char* name;
+    WavFormat format;
+    double seconds;
+    std::optional<uint32_t> riff_size, data_size;
+    uint32_t junk_bytes;
+    int32_t length;
+  } cases[] = {
+      {"true 1.5 s", {2, 44100}, 1.5, {}, {}, 0, 2},
+      {"true 2 s", {2, 44100}, 2, {}, {}, 0, 2},
+      {"true 2.7 s, 8 kHz mono", {1, 8000}, 2.7, {}, {}, 0, 3},
+      {"true 1.5 s after a junk chunk", {2, 44100}, 1.5, {}, {}, 8, 2},
+      {"unfinished 1.5 s", {2, 44100}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 1.5 s, 8 kHz mono", {1, 8000}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 3 s after a junk chunk", {2, 44100}, 3, 0xFFFFFFFF, 0xFFFFFFFF, 8, 3},
+      {"claims 10 s, holds 1.5 s", {2, 44100}, 1.5, {}, 10 * 176400, 0, 2},
+  };
+  auto player = MakeSdlMediaPlayer();
+  for (const auto& c : cases) {
+    const std::string path = File("clip.wav");
+    WriteWav(path, c.format, c.seconds, c.riff_size, c.data_size, c.junk_bytes);
+    player->Open(Utf8ToGbk(path));
+    EXPECT_EQ(player->LengthSeconds(), c.length) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vexo
