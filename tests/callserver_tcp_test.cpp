@@ -154,6 +154,7 @@ TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
     char buffer[65536];
     const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, at_most), MSG_DONTWAIT);
     if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
   };
   ASSERT_EQ(::send(fd, "hello", 5, 0), 5);
   ASSERT_TRUE(PumpUntil(
@@ -180,7 +181,8 @@ TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
   server->Send(id, second);
   ASSERT_TRUE(PumpUntil(
       [&] {
-        read_some(SIZE_MAX);
+        while (read_some(SIZE_MAX)) {
+        }
         return received.size() >= first.size() + second.size();
       },
       kDeadlineMs))
