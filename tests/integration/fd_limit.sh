@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program under a hard limit of 1,024 open files (prlimit), as many desks set it: one
 # customer's PC holds 1,100 idle connections, more than fit, and a seat that connects next still
-# gets its reply; the server closes the idlest connections to make room.
+# gets its reply (the server closes the idlest connections to make room), and the program keeps
+# descriptors free for its own files.
 # Args: path of vexo, source dir, build dir.
 set -u
 VEXO=$1
@@ -32,7 +33,7 @@ PIDS+=($VEXO_PID)
 # The clients of this script need more descriptors than the program may have.
 ulimit -n 4096 2>/dev/null
 $PY - "$PORT" "$VEXO_PID" <<'PYEOF' || fail "a seat was locked out"
-import socket, sys, time
+import os, socket, sys, time
 port, pid = int(sys.argv[1]), sys.argv[2]
 reply = b":" + "服务器已经响应".encode("gbk") + b"!"
 DEADLINE = 60  # seconds for each step: far more than it takes on a loaded machine
@@ -75,19 +76,11 @@ if got != reply:
     print("FAIL: a seat after 1,100 idle connections got %r" % got)
     sys.exit(1)
 print("seat answered after 1,100 idle connections")
-closed = 0
-for s in idle:
-    s.setblocking(False)
-    try:
-        if s.recv(1) == b"":
-            closed += 1
-    except BlockingIOError:
-        pass
-    except OSError:
-        closed += 1
-print("idle connections closed by the server: %d" % closed)
-if closed < 1100 + 2 - 1024:
-    print("FAIL: more clients kept open than the limit has room for")
+# The program keeps room below its limit for files of its own (clips, database, fonts).
+held = len(os.listdir("/proc/%s/fd" % pid))
+print("descriptors the program holds: %d of 1024" % held)
+if held > 1024 - 128:
+    print("FAIL: no room left for the program's own files")
     sys.exit(1)
 again = connect()
 again.sendall(b"B12\r\n\r\nhello")
