@@ -56,7 +56,44 @@ struct CallNesting {
   bool TooDeep() const { return call_nesting > kMaxSpokenNesting; }
 };
 
+// Bytes of the character that starts at `at`: GBK's two-byte codes (and GB18030's four-byte
+// ones, which the widgets keep too) are one character; a byte that starts no valid code is one.
+std::size_t CharacterBytes(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size()) return 1;
+  const unsigned char trail = byte(at + 1);
+  if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  if (trail >= 0x30 && trail <= 0x39 && at + 3 < text.size() && byte(at + 2) >= 0x81 &&
+      byte(at + 2) <= 0xFE && byte(at + 3) >= 0x30 && byte(at + 3) <= 0x39) {
+    return 4;
+  }
+  return 1;
+}
+
+// The call number of a row: calls listed since the program started, this one included. It
+// goes on where the list has let its oldest rows go.
+constexpr int kCallNumberRole = Qt::UserRole;
+
+qulonglong CallNumber(const QTreeWidgetItem* row) {
+  return row ? row->data(0, kCallNumberRole).toULongLong() : 0;
+}
+
 }  // namespace
+
+std::string ShownText(const std::string& gbk) {
+  if (gbk.size() <= kShownTextBytes) return gbk;
+  std::size_t end = 0;
+  std::size_t last = 0;  // where the last character kept starts
+  for (std::size_t next; (next = end + CharacterBytes(gbk, end)) <= kShownTextBytes;) {
+    last = end;
+    end = next;
+  }
+  // A lead byte that starts no code would pair with the mark's first byte.
+  if (end == last + 1 && static_cast<unsigned char>(gbk[last]) >= 0x81) end = last;
+  static const std::string mark = Gbk("…");
+  return gbk.substr(0, end) + mark;
+}
 
 std::vector<std::string> ParseClientMessage(const std::string& text) {
   std::vector<std::string> lines;
@@ -98,19 +135,24 @@ void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::s
   const std::string request = lines.size() > 2 ? lines[2] : std::string();
 
   // The row: seat code, IP, request text, call time; appended whole at the end of the list.
+  // Its cells keep the start of a long text; the speech below has the whole of it.
   QTreeWidget* list = w.ui.用户列表框;
+  const qulonglong call_number = CallNumber(list->topLevelItem(list->topLevelItemCount() - 1)) + 1;
   auto* item = new QTreeWidgetItem;
-  item->setText(0, FromGbk(seat_code));
+  item->setText(0, FromGbk(ShownText(seat_code)));
   item->setText(1, FromGbk(ip));
-  item->setText(2, FromGbk(request));
+  item->setText(2, FromGbk(ShownText(request)));
   item->setText(3, FromGbk(w.platform.loop->NowText()));
+  item->setData(0, kCallNumberRole, call_number);
   list->addTopLevelItem(item);
+  // The oldest row goes; the row before this one stays, so the gate compares as ever.
+  if (list->topLevelItemCount() > kKeptRows) delete list->takeTopLevelItem(0);
   const int row = list->topLevelItemCount() - 1;
 
   static const std::string call_line = Gbk(":客户机发来消息(");
   AppendLogLine(w, call_line + ip + ")");
   static const std::string counter = Gbk("在线机器呼叫次数： ");
-  SetStatusPart(w, 0, counter + std::to_string(list->topLevelItemCount()));
+  SetStatusPart(w, 0, counter + std::to_string(call_number));
   if (nesting.TooDeep()) return;
 
   if (!CallIntervalGate(w, row)) return;

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -93,6 +94,54 @@ class LogLineTripleClick final : public QObject {
   QPoint double_click_at_;
 };
 
+// Each paragraph of the log box knows its number of lines (its user state); this one, made
+// with the box's text document, knows them all.
+class LogLineCount final : public QObject {
+ public:
+  explicit LogLineCount(QTextDocument* log) : QObject(log) {}
+  static LogLineCount& Of(QTextDocument* log) {
+    for (QObject* child : log->children()) {
+      if (auto* count = dynamic_cast<LogLineCount*>(child)) return *count;
+    }
+    return *new LogLineCount(log);
+  }
+  int lines = 0;
+  QTextCursor start;  // where the oldest lines go (the box's clear() leaves it null)
+};
+
+// The box keeps its most recent kKeptLogLines lines: the oldest go, whole paragraphs first, then
+// the first lines of the paragraph where the kept ones begin.
+void DropOldestLogLines(QTextDocument* log, LogLineCount& count) {
+  QTextCursor& cursor = count.start;
+  int& lines = count.lines;
+  if (lines <= kKeptLogLines) return;
+  if (cursor.isNull()) cursor = QTextCursor(log);
+  cursor.beginEditBlock();
+  while (lines > kKeptLogLines) {
+    const QTextBlock first = log->begin();
+    const int excess = lines - kKeptLogLines;
+    const int in_first = std::max(first.userState(), 1);
+    cursor.setPosition(first.position());
+    if (in_first <= excess) {
+      // The next paragraph takes the first one's place, and its count is kept.
+      const int in_next = first.next().userState();
+      cursor.setPosition(first.next().position(), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      log->begin().setUserState(in_next);
+      lines -= in_first;
+    } else {
+      const QString text = first.text();
+      qsizetype end = -1;
+      for (int k = 0; k < excess; ++k) end = text.indexOf(QChar::LineSeparator, end + 1);
+      cursor.setPosition(first.position() + static_cast<int>(end) + 1, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      log->begin().setUserState(in_first - excess);
+      lines -= excess;
+    }
+  }
+  cursor.endEditBlock();
+}
+
 }  // namespace
 
 void SelectLogLinesOnTripleClick(QPlainTextEdit* box) { new LogLineTripleClick(box); }
@@ -120,6 +169,7 @@ void AppendLogLine(MainWindow& w, const std::string& gbk_event_text) {
 
 void FlushLog(MainWindow& w) {
   if (w.log_pending.isEmpty()) return;
+  const int new_lines = static_cast<int>(w.log_pending.count(QChar::LineSeparator)) + 1;
   // Every line ends with CR LF, which the box shows as a line break; the pass's last one ends
   // its paragraph.
   w.log_pending += QLatin1Char('\n');
@@ -127,12 +177,18 @@ void FlushLog(MainWindow& w) {
   // is placed inside the edit block: a cursor moved outside one lays out its line to find its
   // place on screen. The box lays the lines out when the block ends.
   QTextDocument* log = w.ui.状态编辑框->document();
+  LogLineCount& count = LogLineCount::Of(log);
+  if (log->isEmpty()) count.lines = 0;  // emptied since
   if (w.log_end.isNull() || w.log_end.document() != log) w.log_end = QTextCursor(log);
   w.log_end.beginEditBlock();
   w.log_end.setPosition(log->characterCount() - 1);
   w.log_end.insertText(w.log_pending);
   w.log_end.endEditBlock();
   w.log_pending.clear();
+  log->lastBlock().previous().setUserState(new_lines);
+  count.lines += new_lines;
+  // Apart from the insert, so that the box lays out again only what changed at either end.
+  DropOldestLogLines(log, count);
 }
 
 void StartCallServer(MainWindow& w) {

@@ -564,6 +564,113 @@ TEST_F(CallTest, ClientThatLeavesDuringItsAnnouncementDoesNoHarm) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
+// The list keeps the first 1,024 bytes of a long text, cut between two characters and marked
+// with "…"; a text of 1,024 bytes or fewer stays whole.
+TEST(ShownTextTest, KeepsTheFirstKibibyteCutBetweenCharacters) {
+  const std::string a1022(1022, 'a');
+  const std::string a1023(1023, 'a');
+  const std::string mark = Gbk("…");
+  std::string chars512;  // 1,024 bytes of two-byte codes
+  for (int i = 0; i < 512; ++i) chars512 += Gbk("你");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"A050", "A050"},
+      {Gbk("服务员"), Gbk("服务员")},
+      {std::string(1024, 'a'), std::string(1024, 'a')},
+      {std::string(1025, 'a'), std::string(1024, 'a') + mark},
+      {std::string(65536, 'a'), std::string(1024, 'a') + mark},
+      // A two-byte code across the boundary goes whole; one that ends on it stays.
+      {a1023 + Gbk("你好"), a1023 + mark},
+      {a1022 + Gbk("你好"), a1022 + Gbk("你") + mark},
+      {chars512, chars512},
+      {chars512 + "x", chars512 + mark},
+      {"x" + chars512, "x" + chars512.substr(0, 1022) + mark},
+      // A trail byte in the ASCII range (丂 is 0x81 0x40) is no character of its own.
+      {a1023 + "\x81\x40z", a1023 + mark},
+      {a1022 + "\x81\x40z", a1022 + "\x81\x40" + mark},
+      // A four-byte code (ö) goes whole too.
+      {a1022 + "\x81\x30\x8b\x32", a1022 + mark},
+      {std::string(1020, 'a') + "\x81\x30\x8b\x32" + "z",
+       std::string(1020, 'a') + "\x81\x30\x8b\x32" + mark},
+      // A lead byte that starts no code is not kept before the mark, which it would join.
+      {a1023 + "\x81 z", a1023 + mark},
+      {a1023 + "\x81z", a1023 + mark},  // 0x81 0x7A is a code
+  };
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(text.size());
+    EXPECT_EQ(ShownText(text), shown);
+    // What the list shows converts back to the same bytes: nothing is cut inside a code.
+    EXPECT_EQ(ToGbk(FromGbk(shown)), shown);
+  }
+}
+
+// A long seat code or request is listed cut, while the reply, the gate, 编辑框1 and the
+// announcement see the whole text.
+TEST_F(CallTest, LongTextsAreListedCutAndHandledWhole) {
+  const std::string long_request = std::string(1100, 'x') + Gbk("网管");
+  const std::string long_seat = std::string(2000, 'S');
+  ConnectAt(0.5, 1, kClient1);
+  SendAt(1.0, 1, Gbk("A050\r\n\r\n") + long_request);
+  SendAt(30.0, 1, long_seat + "\r\n\r\n" + Gbk("服务员"));
+  loop.RunUntil(60);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][2], std::string(1024, 'x') + Gbk("…"));
+  EXPECT_EQ(rows[1][0], std::string(1024, 'S') + Gbk("…"));
+  // 网管 lies beyond the kept kibibyte: announced all the same.
+  EXPECT_EQ(p.log.Whats("open admin.wav").size(), 1u);
+  EXPECT_EQ(LettersSpoken(), "A");
+  EXPECT_EQ(Text(w->ui.编辑框1), long_seat);  // passed the gate, not spoken (2,000 bytes)
+  EXPECT_EQ(p.fake_server.sent[1].size(), 2u);
+  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.10)\n"
+                           "2026-12-15 10:00:30:客户机发来消息(192.168.1.10)\n"));
+}
+
+// The list and the log keep their most recent 50,000 calls and lines; the counter goes on
+// counting every call, and the gate still compares each call with the row just before it.
+TEST_F(CallTest, ListAndLogKeepTheMostRecentFiftyThousand) {
+  SetText(w->ui.呼叫相隔时间编辑框, "20");
+  // 1,000 calls, each in a window event of its own (a paragraph of the log each), then 50,000
+  // from another client in bursts of 1,000 (a paragraph each).
+  const int first_calls = 1000;
+  ConnectAt(1.0, 1, kClient1);
+  for (int i = 1; i <= first_calls; ++i) {
+    SendAt(1.0 + i * 0.0001, 1, "P" + std::to_string(i));
+  }
+  ConnectAt(1.5, 2, kClient2);
+  for (int burst = 0; burst < kKeptRows / 1000; ++burst) {
+    loop.At(2.0 + burst * 0.001, [this, burst] {
+      for (int i = 1; i <= 1000; ++i) {
+        p.fake_server.ClientSends(2, "Q" + std::to_string(burst * 1000 + i));
+      }
+    });
+  }
+  // Past the gate only when more than 20 s after the row before: A and C.
+  SendAt(32.0, 2, Call("A050", "网管"));
+  SendAt(50.0, 2, Call("B050", "网管"));
+  SendAt(75.0, 2, Call("C050", "网管"));
+  loop.RunUntil(120);
+
+  const int calls = first_calls + kKeptRows + 3;
+  EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： ") + std::to_string(calls));
+  EXPECT_EQ(LettersSpoken(), "AC");
+  EXPECT_EQ(p.fake_server.sent[2].size(), static_cast<std::size_t>(kKeptRows + 3));
+  QTreeWidget* list = w->ui.用户列表框;
+  ASSERT_EQ(list->topLevelItemCount(), kKeptRows);
+  EXPECT_EQ(ToGbk(list->topLevelItem(0)->text(0)), "Q4");
+  EXPECT_EQ(ToGbk(list->topLevelItem(kKeptRows - 4)->text(0)), "Q50000");
+  EXPECT_EQ(ToGbk(list->topLevelItem(kKeptRows - 1)->text(0)), "C050");
+
+  // Lines, not paragraphs: the first client's lines have gone, and the first three lines of
+  // the paragraph where the kept ones begin.
+  const std::string log = LogText();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kKeptLogLines);
+  const std::string line2 = Gbk(":客户机发来消息(192.168.1.20)\n");
+  EXPECT_EQ(log.find("192.168.1.10"), std::string::npos);
+  EXPECT_EQ(log.substr(0, 19 + line2.size()), "2026-12-15 10:00:02" + line2);
+  EXPECT_EQ(log.substr(log.size() - 19 - line2.size()), "2026-12-15 10:01:15" + line2);
+}
+
 TEST_F(CallTest, ListHasItsColumnsAndTheMenuChangesNothing) {
   QTreeWidget* list = w->ui.用户列表框;
   ASSERT_EQ(list->columnCount(), 4);

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "callserver/call_handling.h"
 #include "callserver/call_server.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
+#include "support/deadline.h"
 #include "support/free_port.h"
 #include "support/pump.h"
 
@@ -42,7 +44,8 @@ struct Client {
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
   }
   bool WaitConnected() {
-    return PumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+    return PumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; },
+                     kDeadlineMs);
   }
   void Send(const std::string& bytes) {
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -93,10 +96,10 @@ TEST_F(CallServerTcpTest, EveryDeliveryGetsExactlyTheSixteenByteReply) {
   Client c(port);
   ASSERT_TRUE(c.WaitConnected());
   c.Send("x");
-  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= 16; }));
+  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= 16; }, kDeadlineMs));
   EXPECT_EQ(c.received, reply);
   c.Send(Gbk("A050\r\n\r\n你好"));
-  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= 32; }));
+  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= 32; }, kDeadlineMs));
   EXPECT_EQ(c.received, Replies(2));
   ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(Cell(0, 0), "x");
@@ -114,13 +117,13 @@ TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
   ASSERT_TRUE(c1.WaitConnected());
   Client c2(port);
   ASSERT_TRUE(c2.WaitConnected());
-  ASSERT_TRUE(PumpUntil([&] { return w->LastClientAddress == c2.Address(); }));
+  ASSERT_TRUE(PumpUntil([&] { return w->LastClientAddress == c2.Address(); }, kDeadlineMs));
   c1.Send("one");
-  ASSERT_TRUE(PumpUntil([&] { return Rows() == 1 && c1.received.size() >= 16; }));
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 1 && c1.received.size() >= 16; }, kDeadlineMs));
   c2.Send("two");
-  ASSERT_TRUE(PumpUntil([&] { return Rows() == 2 && c2.received.size() >= 16; }));
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 2 && c2.received.size() >= 16; }, kDeadlineMs));
   c1.Send("three");
-  ASSERT_TRUE(PumpUntil([&] { return Rows() == 3 && c1.received.size() >= 32; }));
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 3 && c1.received.size() >= 32; }, kDeadlineMs));
   EXPECT_EQ(c1.received, Replies(2));
   EXPECT_EQ(c2.received, Replies(1));
   EXPECT_EQ(Cell(0, 0), "one");
@@ -151,12 +154,15 @@ TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
     char buffer[65536];
     const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, at_most), MSG_DONTWAIT);
     if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
   };
   ASSERT_EQ(::send(fd, "hello", 5, 0), 5);
-  ASSERT_TRUE(PumpUntil([&] {
-    read_some(16 - received.size());
-    return received.size() == 16;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        read_some(16 - received.size());
+        return received.size() == 16;
+      },
+      kDeadlineMs));
   EXPECT_EQ(received, reply);
   received.clear();
 
@@ -168,17 +174,18 @@ TEST_F(CallServerTcpTest, SendsToASlowClientArriveWholeAndInOrder) {
   // any event, so the kernel has room for the server again.
   while (received.size() < (64u << 10)) {
     pollfd readable{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&readable, 1, 10000), 1);
+    ASSERT_EQ(poll(&readable, 1, kDeadlineMs), 1);
     read_some((64u << 10) - received.size());
   }
   const std::string second = "the next reply";
   server->Send(id, second);
   ASSERT_TRUE(PumpUntil(
       [&] {
-        read_some(SIZE_MAX);
+        while (read_some(SIZE_MAX)) {
+        }
         return received.size() >= first.size() + second.size();
       },
-      30000))
+      kDeadlineMs))
       << received.size();
   close(fd);
   EXPECT_TRUE(received == first + second) << "bytes out of order or lost";
@@ -190,7 +197,7 @@ TEST_F(CallServerTcpTest, ClientThatLeavesDuringItsAnnouncementIsForgottenWithou
   Client c2(port);
   ASSERT_TRUE(c1.WaitConnected());
   ASSERT_TRUE(c2.WaitConnected());
-  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 2; }, kDeadlineMs));
   // These run inside the announcement's waits: the caller leaves on its reply, and another
   // client calls meanwhile.
   std::size_t chords_at_c2_reply = 99;
@@ -204,7 +211,7 @@ TEST_F(CallServerTcpTest, ClientThatLeavesDuringItsAnnouncementIsForgottenWithou
     clients_at_c2_reply = server->ClientCount();
   };
   c1.Send(Gbk("B12\r\n\r\n网管"));
-  ASSERT_TRUE(PumpUntil([&] { return p.log.Count("chord") == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return p.log.Count("chord") == 2; }, kDeadlineMs));
   EXPECT_EQ(c1.received, reply);
   EXPECT_EQ(c2.received, reply);
   EXPECT_EQ(chords_at_c2_reply, 1u);   // answered in the middle of the announcement
@@ -216,9 +223,9 @@ TEST_F(CallServerTcpTest, ClientThatLeavesDuringItsAnnouncementIsForgottenWithou
   ASSERT_TRUE(c3.WaitConnected());
   c3.Send("bye");
   c3.socket.disconnectFromHost();
-  ASSERT_TRUE(PumpUntil([&] { return Rows() == 3 && server->ClientCount() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == 3 && server->ClientCount() == 1; }, kDeadlineMs));
   c2.Send("still here");
-  ASSERT_TRUE(PumpUntil([&] { return c2.received.size() >= 32; }));
+  ASSERT_TRUE(PumpUntil([&] { return c2.received.size() >= 32; }, kDeadlineMs));
   EXPECT_EQ(c2.received, Replies(2));
 }
 
@@ -228,10 +235,11 @@ TEST_F(CallServerTcpTest, StopAndStartOnAnotherPortAfterAReload) {
   StopCallServer(*w);
   EXPECT_EQ(server->Port(), 0);
   // A stopped server has no clients and accepts none.
-  EXPECT_TRUE(PumpUntil([&] { return c1.socket.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(PumpUntil([&] { return c1.socket.state() == QAbstractSocket::UnconnectedState; },
+                        kDeadlineMs));
   Client refused(port);
-  EXPECT_TRUE(
-      PumpUntil([&] { return refused.socket.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(PumpUntil([&] { return refused.socket.state() == QAbstractSocket::UnconnectedState; },
+                        kDeadlineMs));
   EXPECT_EQ(refused.socket.error(), QAbstractSocket::ConnectionRefusedError);
 
   const int new_port = FreePort();
@@ -242,7 +250,7 @@ TEST_F(CallServerTcpTest, StopAndStartOnAnotherPortAfterAReload) {
   Client c2(new_port);
   ASSERT_TRUE(c2.WaitConnected());
   c2.Send("again");
-  ASSERT_TRUE(PumpUntil([&] { return c2.received.size() >= 16; }));
+  ASSERT_TRUE(PumpUntil([&] { return c2.received.size() >= 16; }, kDeadlineMs));
   EXPECT_EQ(c2.received, reply);
 }
 
@@ -271,25 +279,26 @@ TEST_F(CallServerTcpTest, AtTheLimitTheLongestIdleClientMakesRoom) {
   const auto add_one = [&] {
     clients.push_back(std::make_unique<Client>(port));
     const std::size_t want = clients.size();
-    return PumpUntil([&] { return connected(*clients.back()) && server->ClientCount() == want; });
+    return PumpUntil([&] { return connected(*clients.back()) && server->ClientCount() == want; },
+                     kDeadlineMs);
   };
   ASSERT_TRUE(add_one());  // the oldest, idle from now on
   ASSERT_TRUE(add_one());  // old too, but it will call
   Client* idle = clients[0].get();
   Client* caller = clients[1].get();
   for (int i = 2; i < 1024; ++i) clients.push_back(std::make_unique<Client>(port));
-  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1024; }, 30000))
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1024; }, kDeadlineMs))
       << server->ClientCount();
   caller->Send("still here");
-  ASSERT_TRUE(PumpUntil([&] { return caller->received.size() >= 16; }));
+  ASSERT_TRUE(PumpUntil([&] { return caller->received.size() >= 16; }, kDeadlineMs));
 
   // The new client is admitted at once; the idle one is closed, the caller is not.
   Client seat(port);
   ASSERT_TRUE(seat.WaitConnected());
   seat.Send(Gbk("A050\r\n\r\n你好"));
-  ASSERT_TRUE(PumpUntil([&] { return seat.received.size() >= 16; }));
+  ASSERT_TRUE(PumpUntil([&] { return seat.received.size() >= 16; }, kDeadlineMs));
   EXPECT_EQ(seat.received, reply);
-  ASSERT_TRUE(PumpUntil([&] { return !connected(*idle); }));
+  ASSERT_TRUE(PumpUntil([&] { return !connected(*idle); }, kDeadlineMs));
   EXPECT_EQ(server->ClientCount(), 1024u);
   EXPECT_TRUE(connected(*caller));
 
@@ -299,43 +308,55 @@ TEST_F(CallServerTcpTest, AtTheLimitTheLongestIdleClientMakesRoom) {
     more.push_back(std::make_unique<Client>(port));
     ASSERT_TRUE(more.back()->WaitConnected());
   }
-  ASSERT_TRUE(PumpUntil([&] {
-    int closed = 0;
-    for (std::size_t i = 2; i < clients.size(); ++i) closed += !connected(*clients[i]);
-    return closed == 8 && server->ClientCount() == 1024;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int closed = 0;
+        for (std::size_t i = 2; i < clients.size(); ++i) closed += !connected(*clients[i]);
+        return closed == 8 && server->ClientCount() == 1024;
+      },
+      kDeadlineMs));
   EXPECT_TRUE(connected(*caller));
   EXPECT_TRUE(connected(seat));
   caller->Send("again");
   seat.Send("again");
-  ASSERT_TRUE(
-      PumpUntil([&] { return caller->received.size() >= 32 && seat.received.size() >= 32; }));
+  ASSERT_TRUE(PumpUntil([&] { return caller->received.size() >= 32 && seat.received.size() >= 32; },
+                        kDeadlineMs));
 }
 
 // A client that sends megabytes without a line break: each delivery is at most 64 KiB, every
-// one is answered and listed, and nothing is lost or added.
+// one is answered, listed with the start of its text and counted, and nothing is lost or
+// added.
 TEST_F(CallServerTcpTest, OneDeliveryIsAtMostSixtyFourKibibytes) {
+  std::vector<std::string> deliveries;
+  auto handle = server->on_data;
+  server->on_data = [&](TcpServer::ClientId client, const std::string& address,
+                        const std::string& bytes) {
+    deliveries.push_back(bytes);
+    handle(client, address, bytes);
+  };
   Client c(port);
   ASSERT_TRUE(c.WaitConnected());
   std::string sent;
   for (int i = 0; sent.size() < 3'000'000; ++i) sent += "seat" + std::to_string(i) + ";";
   c.Send(sent);
-  std::string listed;
-  int rows_seen = 0;
+  std::string delivered;
+  std::size_t seen = 0;
   ASSERT_TRUE(PumpUntil(
       [&] {
-        for (; rows_seen < Rows(); ++rows_seen) {
-          const std::string cell = Cell(rows_seen, 0);
-          EXPECT_LE(cell.size(), 65536u) << rows_seen;
-          listed += cell;
+        for (; seen < deliveries.size(); ++seen) {
+          EXPECT_LE(deliveries[seen].size(), 65536u) << seen;
+          delivered += deliveries[seen];
         }
-        return listed.size() >= sent.size();
+        return delivered.size() >= sent.size();
       },
-      60000))
-      << listed.size();
-  EXPECT_TRUE(listed == sent);
-  ASSERT_TRUE(
-      PumpUntil([&] { return c.received.size() >= static_cast<std::size_t>(Rows()) * 16; }));
+      kDeadlineMs))
+      << delivered.size();
+  EXPECT_TRUE(delivered == sent);
+  ASSERT_EQ(Rows(), static_cast<int>(deliveries.size()));
+  for (int row = 0; row < Rows(); ++row) {
+    ASSERT_TRUE(Cell(row, 0) == ShownText(deliveries[row])) << row;
+  }
+  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= deliveries.size() * 16; }, kDeadlineMs));
   EXPECT_EQ(c.received, Replies(Rows()));
   EXPECT_GE(Rows(), 46);  // 3 MB in pieces of 64 KiB at most
   EXPECT_EQ(StatusPart(*w, 0), Gbk("在线机器呼叫次数： ") + std::to_string(Rows()));

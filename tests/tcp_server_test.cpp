@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/real/backends.h"
+#include "support/deadline.h"
 #include "support/free_port.h"
 #include "support/pump.h"
 
@@ -56,6 +57,13 @@ class RawClient {
         at_most -= static_cast<std::size_t>(n);
       }
     }
+  }
+  // The server has closed the connection (after what it sent).
+  bool Closed() {
+    ReadSome();
+    char byte;
+    const ssize_t n = recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
   }
   // The connection ends with a reset, not an orderly close.
   void Reset() {
@@ -112,15 +120,15 @@ TEST_F(TcpServerTest, MessagesThatArriveTogetherRunInsideTheFirstHandlersWait) {
   constexpr int kClients = 8;
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<RawClient>(port));
-  ASSERT_TRUE(PumpUntil([&] { return connected.size() == kClients; }));
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == kClients; }, kDeadlineMs));
   inside = [&](TcpServer::ClientId client, const std::string&) {
     if (deliveries.size() == 1) {
-      EXPECT_TRUE(PumpUntil([&] { return deliveries.size() == kClients; }));
+      EXPECT_TRUE(PumpUntil([&] { return deliveries.size() == kClients; }, kDeadlineMs));
     }
     server->Send(client, "ok");
   };
   for (int i = 0; i < kClients; ++i) clients[i]->Send(std::to_string(i));
-  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == kClients; }));
+  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == kClients; }, kDeadlineMs));
   std::set<std::string> seen;
   for (std::size_t i = 0; i < deliveries.size(); ++i) {
     seen.insert(deliveries[i].bytes);
@@ -128,10 +136,12 @@ TEST_F(TcpServerTest, MessagesThatArriveTogetherRunInsideTheFirstHandlersWait) {
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kClients)) << "a message lost or doubled";
   for (auto& c : clients) {
-    ASSERT_TRUE(PumpUntil([&] {
-      c->ReadSome();
-      return c->received.size() >= 2;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          c->ReadSome();
+          return c->received.size() >= 2;
+        },
+        kDeadlineMs));
     EXPECT_EQ(c->received, "ok");
   }
   EXPECT_EQ(deliveries.size(), static_cast<std::size_t>(kClients));
@@ -142,13 +152,13 @@ TEST_F(TcpServerTest, MessagesThatArriveTogetherRunInsideTheFirstHandlersWait) {
 TEST_F(TcpServerTest, ClientsClosedWhileTheirMessagesWaitAreSkippedWithoutHarm) {
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<RawClient>(port));
-  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 3; }, kDeadlineMs));
   inside = [&](TcpServer::ClientId client, const std::string&) {
     if (deliveries.size() == 1) server->Listen(0);
     server->Send(client, "late");
   };
   for (auto& c : clients) c->Send("call");
-  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == 3; }, kDeadlineMs));
   EXPECT_EQ(server->ClientCount(), 0u);
   EXPECT_EQ(server->Port(), 0);
   for (auto& c : clients) {
@@ -162,7 +172,7 @@ TEST_F(TcpServerTest, ClientsClosedWhileTheirMessagesWaitAreSkippedWithoutHarm) 
 // reads between the sends.
 TEST_F(TcpServerTest, WhatTheKernelDoesNotTakeGoesOutInOrderAsTheClientReads) {
   RawClient c(port);
-  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 1; }, kDeadlineMs));
   const TcpServer::ClientId id = connected[0];
   std::string sent;
   for (int piece = 0; piece < 400; ++piece) {
@@ -173,10 +183,12 @@ TEST_F(TcpServerTest, WhatTheKernelDoesNotTakeGoesOutInOrderAsTheClientReads) {
     if (piece % 50 == 49) {
       // Some of it out, the rest still queued when the next sends come.
       const std::size_t want = c.received.size() + (2u << 20);
-      ASSERT_TRUE(PumpUntil([&] {
-        c.ReadSome(want - c.received.size());
-        return c.received.size() >= want;
-      }));
+      ASSERT_TRUE(PumpUntil(
+          [&] {
+            c.ReadSome(want - c.received.size());
+            return c.received.size() >= want;
+          },
+          kDeadlineMs));
     }
   }
   // A slow reader: the queue goes out in many parts.
@@ -185,7 +197,7 @@ TEST_F(TcpServerTest, WhatTheKernelDoesNotTakeGoesOutInOrderAsTheClientReads) {
         c.ReadSome(1 << 20);
         return c.received.size() >= sent.size();
       },
-      30000))
+      kDeadlineMs))
       << c.received.size();
   EXPECT_TRUE(c.received == sent) << "bytes out of order, lost or doubled";
   EXPECT_EQ(server->ClientCount(), 1u);
@@ -196,17 +208,19 @@ TEST_F(TcpServerTest, WhatTheKernelDoesNotTakeGoesOutInOrderAsTheClientReads) {
 TEST_F(TcpServerTest, ClientThatResetsWhileBytesWaitForItIsForgotten) {
   RawClient gone(port);
   RawClient stays(port);
-  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 2; }, kDeadlineMs));
   server->Send(connected[0], std::string(32 << 20, 'x'));
   gone.Reset();
-  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1; }, kDeadlineMs));
   server->Send(connected[0], "nobody");  // gone: skipped
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   stays.Send("call");
-  ASSERT_TRUE(PumpUntil([&] {
-    stays.ReadSome();
-    return stays.received == "ok";
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        stays.ReadSome();
+        return stays.received == "ok";
+      },
+      kDeadlineMs));
   EXPECT_EQ(deliveries.size(), 1u);
 }
 
@@ -234,47 +248,96 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Out of descriptors: accepting pauses, without spinning, while the waiting connections stay
-// in the kernel's backlog, and goes on when a client leaves.
-TEST_F(TcpServerTest, OutOfDescriptorsAcceptingPausesUntilAClientLeaves) {
+// The open-files limit lowered while the server runs: the next free descriptor lies above it.
+class LoweredDescriptorLimit {
+ public:
+  // Leaves `free` descriptors below the limit.
+  explicit LoweredDescriptorLimit(std::size_t free) {
+    getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit lowered = before_;
+    lowered.rlim_cur = static_cast<rlim_t>(FreeDescriptors(free + 1)[free]);
+    set_ = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~LoweredDescriptorLimit() { Restore(); }
+  bool set() const { return set_; }
+  void Restore() {
+    if (set_) setrlimit(RLIMIT_NOFILE, &before_);
+    set_ = false;
+  }
+
+ private:
+  rlimit before_{};
+  bool set_ = false;
+};
+
+// The sanitizers' runtime opens descriptors of its own (a pipe to probe memory) while it checks
+// the event loop's objects, and finds none left under a lowered limit; the normal build runs
+// these.
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizers' runtime opens descriptors of its own (a pipe to probe memory) while it
-  // checks the event loop's objects, and finds none left here; the normal build runs this.
-  GTEST_SKIP() << "no spare descriptors for the sanitizers' runtime";
+#define SKIP_WITHOUT_SPARE_DESCRIPTORS() \
+  GTEST_SKIP() << "no spare descriptors for the sanitizers' runtime"
+#else
+#define SKIP_WITHOUT_SPARE_DESCRIPTORS() (void)0
 #endif
+
+// Out of descriptors before the client cap (the limit lowered after start-up): a connection
+// that waits takes the place of the client idle longest, so waiting seats are still let in.
+TEST_F(TcpServerTest, OutOfDescriptorsTheIdlestClientMakesRoom) {
+  SKIP_WITHOUT_SPARE_DESCRIPTORS();
   RawClient first(port);
+  ASSERT_TRUE(first.connected());
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 1; }, kDeadlineMs));
   RawClient second(port);
   RawClient third(port);
-  ASSERT_TRUE(first.connected() && second.connected() && third.connected());
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-  // Room for one more descriptor only: the first accept takes it.
-  rlimit lowered = before;
-  lowered.rlim_cur = static_cast<rlim_t>(FreeDescriptors(2)[1]);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  const bool one_accepted = PumpUntil([&] { return connected.size() == 1; });
+  ASSERT_TRUE(second.connected() && third.connected());
+  // No descriptor is free below the limit: only the server's client can make room.
+  LoweredDescriptorLimit limit(0);
+  ASSERT_TRUE(limit.set());
+  const bool others_accepted = PumpUntil([&] { return connected.size() == 3; }, kDeadlineMs);
+  inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
+  third.Send("call");
+  const bool third_answered = PumpUntil(
+      [&] {
+        third.ReadSome();
+        return third.received == "ok";
+      },
+      kDeadlineMs);
+  limit.Restore();
+  ASSERT_TRUE(others_accepted) << connected.size();
+  EXPECT_TRUE(third_answered);
+  EXPECT_EQ(server->ClientCount(), 1u);
+  // Each made room for the next; the connections closed by the server end with EOF.
+  for (RawClient* gone : {&first, &second}) {
+    EXPECT_TRUE(PumpUntil([&] { return gone->Closed(); }, kDeadlineMs));
+  }
+}
+
+// Out of descriptors with no client of its own to close: accepting pauses, without spinning,
+// while the connections wait in the kernel's backlog, and goes on when descriptors are free.
+TEST_F(TcpServerTest, OutOfDescriptorsWithNoClientAcceptingPausesWithoutSpinning) {
+  SKIP_WITHOUT_SPARE_DESCRIPTORS();
+  RawClient waiting(port);
+  ASSERT_TRUE(waiting.connected());
+  LoweredDescriptorLimit limit(0);
+  ASSERT_TRUE(limit.set());
   // A loop that kept trying would spend the whole time on the processor.
   const double cpu_before = CpuSeconds();
-  const bool more_accepted = PumpUntil([&] { return connected.size() > 1; }, 300);
+  const bool accepted_meanwhile = PumpUntil([&] { return !connected.empty(); }, 300);
   const double cpu_paused = CpuSeconds() - cpu_before;
-  // The accepted client leaves: its descriptor and the server's are free again.
-  first.Close();
-  const bool others_accepted = PumpUntil([&] { return connected.size() == 3; });
-  setrlimit(RLIMIT_NOFILE, &before);
-  ASSERT_TRUE(one_accepted);
-  EXPECT_FALSE(more_accepted) << connected.size();
+  limit.Restore();
+  const bool accepted = PumpUntil([&] { return connected.size() == 1; }, kDeadlineMs);
+  EXPECT_FALSE(accepted_meanwhile);
   EXPECT_LT(cpu_paused, 0.15);
-  ASSERT_TRUE(others_accepted) << connected.size();
-  EXPECT_EQ(server->ClientCount(), 2u);
+  ASSERT_TRUE(accepted);
 
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
-  second.Send("call");
-  third.Send("call");
-  ASSERT_TRUE(PumpUntil([&] {
-    second.ReadSome();
-    third.ReadSome();
-    return second.received == "ok" && third.received == "ok";
-  }));
+  waiting.Send("call");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        waiting.ReadSome();
+        return waiting.received == "ok";
+      },
+      kDeadlineMs));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -30,17 +32,22 @@
 namespace vexo {
 namespace {
 
-// At most this many clients at once, so the server never runs out of file descriptors. A
-// further client takes the place of the one that has been idle longest: connections that
-// send nothing cannot lock the seats out.
+// At most this many clients at once, fewer where the limit of open files is lower (see
+// ClientsThatFit), so the server does not run out of file descriptors. A further client takes
+// the place of the one that has been idle longest: connections that send nothing cannot lock
+// the seats out.
 constexpr std::size_t kMaxClients = 1024;
 // One delivery holds at most this many bytes; what a client sends beyond it arrives as the
 // next delivery. The queue holds no more than this of one client either: its further bytes are
 // read as its deliveries are handed to the handler, so a client that sends without pause is
 // slowed down by TCP instead of filling the memory.
 constexpr std::size_t kMaxDeliveryBytes = 64 * 1024;
-// Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database).
+// Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database,
+// fonts; in the test builds also the sanitizers' runtime), at most half of a low limit.
 constexpr rlim_t kOtherDescriptors = 256;
+// Accepting that has paused for want of descriptors is tried again after this long (or at
+// once when a client leaves).
+constexpr int kAcceptRetryMs = 1000;
 // Room for a burst of seats connecting at once (the kernel caps it at its own limit).
 constexpr int kListenBacklog = static_cast<int>(kMaxClients);
 // Events taken from the epoll set per wake-up; more wait for the next pass of the loop.
@@ -51,15 +58,21 @@ constexpr std::uint64_t kListenerTag = 0;
 // it is this large (and half the queue), so long queues are not moved for every write.
 constexpr std::size_t kCompactAfterBytes = 1 << 20;
 
-// Raises the soft limit of open files so that kMaxClients connections fit beside the rest.
-void MakeRoomForClients() {
+// Raises the soft limit of open files so that kMaxClients connections fit beside the rest, as
+// far as the hard limit allows, and gives the number of clients that fit in the limit obtained.
+std::size_t ClientsThatFit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMaxClients;
   const rlim_t wanted = kMaxClients + kOtherDescriptors;
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &limit);
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
+  if (limit.rlim_cur == RLIM_INFINITY) return kMaxClients;
+  const rlim_t room = std::min(kOtherDescriptors, limit.rlim_cur / 2);
+  return static_cast<std::size_t>(
+      std::clamp<rlim_t>(limit.rlim_cur - room, 1, static_cast<rlim_t>(kMaxClients)));
 }
 
 // "a.b.c.d:port".
@@ -69,18 +82,21 @@ std::string AddressText(const sockaddr_in& peer) {
   return std::string(ip) + ':' + std::to_string(ntohs(peer.sin_port));
 }
 
-// A failed accept that only a closed descriptor (or freed memory) can mend.
-bool OutOfDescriptors(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
-}
+// A failed accept that a descriptor of the server's own closed can mend.
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+// One that only freed memory (or descriptors) can mend.
+bool OutOfMemory(int error) { return error == ENOBUFS || error == ENOMEM; }
 
 class EpollTcpServer final : public TcpServer {
  public:
   EpollTcpServer()
       : epoll_fd_(epoll_create1(EPOLL_CLOEXEC)),
         notifier_(epoll_fd_, *this),
-        read_buffer_(kMaxDeliveryBytes) {
-    MakeRoomForClients();
+        read_buffer_(kMaxDeliveryBytes),
+        max_clients_(ClientsThatFit()) {
+    accept_retry_.setSingleShot(true);
+    accept_retry_.setInterval(kAcceptRetryMs);
+    QObject::connect(&accept_retry_, &QTimer::timeout, [this] { ResumeAccepting(); });
   }
 
   ~EpollTcpServer() override {
@@ -201,6 +217,7 @@ class EpollTcpServer final : public TcpServer {
     listen_fd_ = -1;
     port_ = 0;
     accept_paused_ = false;
+    accept_retry_.stop();
   }
 
   void WatchListener(bool on) {
@@ -258,6 +275,7 @@ class EpollTcpServer final : public TcpServer {
   }
 
   void AcceptPending() {
+    bool made_room = false;  // a client closed for this connection
     while (listen_fd_ >= 0) {
       sockaddr_in peer{};
       socklen_t size = sizeof peer;
@@ -266,15 +284,21 @@ class EpollTcpServer final : public TcpServer {
       if (fd < 0) {
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED) continue;
-        if (OutOfDescriptors(error)) {
-          // Accepting pauses until a client leaves (the pending connection would keep the
-          // listener ready, and the loop spinning).
-          accept_paused_ = true;
-          WatchListener(false);
+        if (!OutOfDescriptors(error) && !OutOfMemory(error)) return;  // EAGAIN: all taken
+        // The kernel says so before it looks for a connection.
+        if (!ConnectionWaiting()) return;
+        // Out of descriptors below the client cap (a lower limit set later, or another part
+        // of the program holding more): the idlest client makes room, as at the cap.
+        if (OutOfDescriptors(error) && !made_room && !clients_.empty()) {
+          CloseLongestIdle();
+          made_room = true;
+          continue;
         }
-        return;  // or EAGAIN: all taken
+        PauseAccepting();
+        return;
       }
-      if (clients_.size() >= kMaxClients) CloseLongestIdle();
+      made_room = false;
+      if (clients_.size() >= max_clients_) CloseLongestIdle();
       const ClientId id = next_id_++;
       Client& client = clients_[id];
       client.fd = fd;
@@ -283,6 +307,27 @@ class EpollTcpServer final : public TcpServer {
       Watch(id, fd, false, EPOLL_CTL_ADD);
       Queue(Delivery{true, id, client.address, {}});
     }
+  }
+
+  bool ConnectionWaiting() const {
+    pollfd listener{listen_fd_, POLLIN, 0};
+    return poll(&listener, 1, 0) == 1 && (listener.revents & POLLIN);
+  }
+
+  // Accepting pauses until a client leaves or a while has passed (the pending connection would
+  // keep the listener ready, and the loop spinning).
+  void PauseAccepting() {
+    if (accept_paused_) return;
+    accept_paused_ = true;
+    WatchListener(false);
+    accept_retry_.start();
+  }
+
+  void ResumeAccepting() {
+    if (!accept_paused_ || listen_fd_ < 0) return;
+    accept_paused_ = false;
+    accept_retry_.stop();
+    WatchListener(true);  // the connections waiting meanwhile make the listener ready at once
   }
 
   // Reads one delivery into the queue: as much as the client's share of the queue has room for.
@@ -391,10 +436,7 @@ class EpollTcpServer final : public TcpServer {
   void Forget(Clients::iterator it) {
     close(it->second.fd);  // also leaves the epoll set
     clients_.erase(it);
-    if (accept_paused_ && listen_fd_ >= 0) {
-      accept_paused_ = false;
-      WatchListener(true);
-    }
+    ResumeAccepting();
   }
 
   void CloseClients() {
@@ -408,12 +450,14 @@ class EpollTcpServer final : public TcpServer {
   int listen_fd_ = -1;
   int port_ = 0;
   bool accept_paused_ = false;
+  QTimer accept_retry_;
   Clients clients_;
   ClientId next_id_ = 1;
   std::uint64_t activity_ = 0;
   std::deque<Delivery> queue_;
   bool drain_posted_ = false;
   std::vector<char> read_buffer_;
+  std::size_t max_clients_;
 };
 
 }  // namespace
