@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "platform/real/backends.h"
 
@@ -36,12 +38,22 @@ bool GrabTaken(unsigned int mods) {
 
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+// What `run` writes on the standard error (Qt's warnings, Xlib's error reports).
+std::string StderrOf(const std::function<void()>& run) {
+  testing::internal::CaptureStderr();
+  run();
+  return testing::internal::GetCapturedStderr();
+}
+
 TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
   if (OnX()) GTEST_SKIP() << "runs without an X display only";
   QWidget window, label;
   auto hotkey = MakeX11HotKey();
-  hotkey->Register(&window, &label, 3, 88);
-  hotkey->Register(&window, &label, 3, 88);
+  EXPECT_EQ(StderrOf([&] {
+              hotkey->Register(&window, &label, 3, 88);
+              hotkey->Register(&window, &label, 3, 88);
+            }),
+            "");
 }
 
 TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
@@ -50,8 +62,11 @@ TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
   EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
   {
     auto hotkey = MakeX11HotKey();
-    hotkey->Register(&window, &label, 3, 88);
-    hotkey->Register(&window, &label, 3, 88);  // a second registration changes nothing
+    EXPECT_EQ(StderrOf([&] {
+                hotkey->Register(&window, &label, 3, 88);
+                hotkey->Register(&window, &label, 3, 88);  // a second one changes nothing
+              }),
+              "");
     EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask));
     EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask | LockMask));  // Caps Lock on
     EXPECT_FALSE(GrabTaken(ControlMask));                       // only the whole chord
@@ -60,7 +75,9 @@ TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
   EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));  // released with its connection
 }
 
-TEST(X11HotKey, ChordHeldByAnotherProgramIsNoFailure) {
+// The server refuses the chord; vexo says nothing, takes the lock-key variants the other
+// program left free, and the chord itself stays the other program's.
+TEST(X11HotKey, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
   if (!OnX()) GTEST_SKIP() << "needs the xcb platform";
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
@@ -69,10 +86,17 @@ TEST(X11HotKey, ChordHeldByAnotherProgramIsNoFailure) {
   XSync(other, False);
   QWidget window, label;
   auto hotkey = MakeX11HotKey();
-  hotkey->Register(&window, &label, 3, 88);  // refused by the server, and that is all
-  hotkey->Register(&window, &label, 3, 88);
+  EXPECT_EQ(StderrOf([&] {
+              hotkey->Register(&window, &label, 3, 88);
+              hotkey->Register(&window, &label, 3, 88);
+            }),
+            "");
+  EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask));
+  EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask | LockMask));
   XCloseDisplay(other);
-  SUCCEED();
+  // Free again once the other program is gone: it was the other program that held it.
+  EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
+  EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask | LockMask));
 }
 
 }  // namespace

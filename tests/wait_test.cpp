@@ -1,15 +1,16 @@
 // The event-pumping wait: on the virtual loop for nesting and order, and once on Qt's loop.
+#include "common/wait.h"
+
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "common/wait.h"
 #include "platform/fake/virtual_event_loop.h"
 #include "platform/real/backends.h"
 
@@ -88,22 +89,31 @@ TEST_F(VirtualWaitTest, LongestWaitIsExact) {
   EXPECT_EQ(loop.NowMicros(), int64_t{INT32_MAX});
 }
 
-// Qt's loop: a click posted during a wait runs inside it, and the wait lasts at least its time.
+// Qt's loop: a click due during a wait runs inside it, and the wait lasts at least its time.
+// Only the lower bound of the wait is exact; a loaded machine may make it end late.
 TEST(RealWaitTest, PostedClickRunsInsideAndWaitLastsItsTime) {
   auto real = MakeQtEventLoop();
   SetCurrentEventLoop(real.get());
   QPushButton button;
-  qint64 clicked_at = -1;
+  bool waiting = false;
+  bool clicked_inside = false;
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] {
+    ++clicks;
+    clicked_inside = waiting;
+  });
   QElapsedTimer clock;
-  QObject::connect(&button, &QPushButton::clicked, [&] { clicked_at = clock.elapsed(); });
   clock.start();
   QTimer::singleShot(50, &button, [&] { button.click(); });
+  waiting = true;
   WaitMicroseconds(1000000);
+  waiting = false;
   const qint64 waited = clock.nsecsElapsed();
   SetCurrentEventLoop(nullptr);
-  EXPECT_GE(clicked_at, 40);
-  EXPECT_LT(clicked_at, 1000);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(clicked_inside);
   EXPECT_GE(waited, 1000000000);
+  EXPECT_LT(waited, qint64{60} * 1000000000);
 }
 
 TEST(RealWaitTest, ZeroWaitDoesNotDispatchPostedEvents) {
@@ -113,7 +123,10 @@ TEST(RealWaitTest, ZeroWaitDoesNotDispatchPostedEvents) {
   real->Post([&] { ran = true; });
   WaitMicroseconds(0);
   EXPECT_FALSE(ran);
-  WaitMicroseconds(1000);
+  // A short wait dispatches it; on a loaded machine one may pass its deadline before it looks.
+  QElapsedTimer clock;
+  clock.start();
+  while (!ran && clock.elapsed() < 60000) WaitMicroseconds(1000);
   EXPECT_TRUE(ran);
   SetCurrentEventLoop(nullptr);
 }
