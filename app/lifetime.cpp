@@ -1,6 +1,7 @@
 #include "app/lifetime.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/main_window.h"
@@ -23,6 +24,17 @@ SplashWindow::SplashWindow() {
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
   setAutoFillBackground(true);
+}
+
+SplashWindow::~SplashWindow() {
+  if (shown_.isValid() && qEnvironmentVariableIsSet("VEXO_TEST_TIMING")) {
+    std::fprintf(stderr, "splash shown %lld ms\n", static_cast<long long>(shown_.elapsed()));
+  }
+}
+
+void SplashWindow::showEvent(QShowEvent* event) {
+  if (!shown_.isValid()) shown_.start();
+  QWidget::showEvent(event);
 }
 
 int ProgramEntry(Platform& platform) {

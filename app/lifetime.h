@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and program lifetime: the splash, the creation sequence of MainWindow, the refused
 // close and the one way out.
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "ui_SplashWindow.h"
@@ -14,7 +15,16 @@ class SplashWindow : public QWidget {
   Q_OBJECT
  public:
   SplashWindow();
+  ~SplashWindow() override;
   Ui::SplashWindowForm ui;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // From show to destruction, on the monotonic clock; told on stderr for the tests when
+  // VEXO_TEST_TIMING is set.
+  QElapsedTimer shown_;
 };
 
 // Loads the splash as the first window and runs the message loop; returns the exit code.

@@ -5,66 +5,47 @@
 set -u
 VEXO=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib_x11.sh"
+source "$HERE/lib_run.sh"
 for tool in Xvfb openbox trayer xdotool wmctrl xwininfo sqlite3; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
-WORK=$(mktemp -d)
-VEXO_PID=
-cleanup() {
-  [ -n "$VEXO_PID" ] && kill "$VEXO_PID" 2>/dev/null
-  stop_x11
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 start_x11 with-tray
-cp "$VEXO" "$WORK/vexo"
+RUN=$WORK/run
+mkdir -p "$RUN"
+cp "$VEXO" "$RUN/vexo"
 # Its database, so that start-up shows no "数据错误!!!" box (a modal box would hold the clicks).
-sqlite3 "$WORK/vexo.mdb" <"$2/database/schema.sql" || fail "cannot make vexo.mdb"
-cd "$WORK"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+sqlite3 "$RUN/vexo.mdb" <"$2/database/schema.sql" || fail "cannot make vexo.mdb"
 unset DBUS_SESSION_BUS_ADDRESS
-./vexo >"$WORK/vexo.log" 2>&1 &
-VEXO_PID=$!
+# The program tells how long its splash was shown, on its own clock: a poll from outside would
+# be late by as much as the machine's load delays it.
+VEXO_TEST_TIMING=1 QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy start_vexo "$RUN"
 
-# The splash: mapped for 2 s. Both ends are seen by polling, each late by a poll whose cost
-# grows with the machine's load, so the measured time is checked with a generous margin.
-splash=$(wait_window "远程呼叫系统服务器" 10) || fail "no splash window"
-shown_at=$(date +%s.%N)
-while xwininfo -id "$splash" 2>/dev/null | grep -q IsViewable; do sleep 0.02; done
-gone_at=$(date +%s.%N)
-python3 -c "import sys; d=$gone_at-$shown_at; print('splash shown %.2f s' % d); sys.exit(0 if 1.5 <= d <= 6 else 1)" \
-  || fail "splash not shown for 2 s"
+splash=$(wait_window "远程呼叫系统服务器" 60) || fail "no splash window within 60 s"
+wait_for 60 not_viewable "$splash" || fail "the splash stays after 60 s"
+wait_for 30 grep -q "^splash shown [0-9]* ms$" "$RUN/vexo.log" || fail "the program told no splash time"
+shown=$(sed -n 's/^splash shown \([0-9]*\) ms$/\1/p' "$RUN/vexo.log")
+echo "splash shown $shown ms"
+[ "$shown" -ge 2000 ] || fail "splash shown $shown ms, not 2 s"
+[ "$shown" -le 20000 ] || fail "splash shown $shown ms, far more than 2 s"
+
+# After start-up only the tray icon. A window shown wrongly at the end of start-up is mapped by
+# the window manager a little later: the second gives it the time (it cannot fail a program
+# that keeps the window hidden, however loaded the machine).
+icon=
+wait_for 60 eval 'icon=$(tray_icon)' || fail "no tray icon within 60 s"
 sleep 1
 [ -z "$(visible_window Orvane)" ] || fail "main window visible after start-up"
-
-# The tray icon: the one viewable window of the program, embedded in the tray host.
-icon=
-for id in $(xdotool search --class vexo 2>/dev/null); do
-  if xwininfo -id "$id" | grep -q IsViewable; then icon=$id; fi
-done
-[ -n "$icon" ] || fail "no tray icon"
-eval "$(xdotool getwindowgeometry --shell "$icon")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-
-main=$(wait_window "Orvane.语音主服务器" 5) || fail "left click did not show the main window"
-sleep 0.3
-eval "$(xdotool getwindowgeometry --shell "$main")"
-cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
-echo "main window centre $cx,$cy"
-[ $((cx > 482 && cx < 542)) = 1 ] && [ $((cy > 354 && cy < 414)) = 1 ] || fail "main window not centred"
+main=$(show_from_tray "$icon") || fail "left click did not show the main window"
+centre=$(wait_centred "$main" 30) || fail "main window not centred: centre $centre"
+echo "main window centre $centre"
 
 # A close request (the window manager's close) hides the window; the program runs on.
 wmctrl -c "Orvane.语音主服务器"
-sleep 0.5
-[ -z "$(visible_window Orvane)" ] || fail "close request did not hide the window"
+wait_window_gone Orvane 60 || fail "close request did not hide the window"
 kill -0 "$VEXO_PID" 2>/dev/null || fail "program ended on a close request"
 
 # Show it again and press 退出 (left 536, top 8, 80 x 32 in the window).
-eval "$(xdotool getwindowgeometry --shell "$icon")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-main=$(wait_window "Orvane.语音主服务器" 5) || fail "window not shown again"
+main=$(show_from_tray "$icon") || fail "window not shown again"
 exit_through_button "$main"
 echo "app_lifetime: 1 passed, 0 failed"

@@ -27,7 +27,7 @@ tone "$RUN/clips/waiter.wav" 1.0 1100
 tone "$RUN/sound/真人语音/A.wav" 0.45 500
 tone "$RUN/sound/真人语音/0.wav" 0.45 650
 tone "$RUN/sound/真人语音/5.wav" 0.45 800
-PORT=$($PY -c "import socket; s=socket.socket(); s.bind(('127.0.0.1',0)); print(s.getsockname()[1])")
+PORT=$(free_port)
 printf '[服务器]\r\n端口=%s\r\n前置播音=%s\r\n首句播放=%s\r\n尾句播放服务员=%s\r\n呼叫相隔时间=0\r\n' \
   "$PORT" "$RUN/clips/lead.wav" "$RUN/clips/first.wav" "$RUN/clips/waiter.wav" |
   iconv -f UTF-8 -t GBK >"$RUN/catsrvps.dll" || fail "cannot write the settings file"
@@ -35,25 +35,22 @@ printf '[服务器]\r\n端口=%s\r\n前置播音=%s\r\n首句播放=%s\r\n尾句
 start_display_bus_and_player
 
 # The program, its sound going to a file.
-cd "$RUN"
-QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" \
-  ./vexo >"$RUN/vexo.log" 2>&1 &
-VEXO_PID=$!
-PIDS+=($VEXO_PID)
+QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" start_vexo "$RUN"
 
-$PY "$HERE/call_e2e_client.py" "$PORT" A050 "服务员" || fail "no proper reply"
-toggled_twice() { [ "$(cat "$WORK/toggles")" = 2 ]; }
-wait_for 30 toggled_twice || fail "music player toggled $(cat "$WORK/toggles") times, not 2"
-# The closing clip has ended with the second toggle; let the silence after it reach the file.
-sleep 1
+capped $PY "$HERE/call_e2e_client.py" "$PORT" A050 "服务员" || fail "no proper reply"
+# The call's speech takes about 6 s.
+wait_for 120 toggled 2 || fail "music player toggled $(toggles) times, not 2, within 120 s"
+# The closing clip has ended with the second toggle: once 1 s of sound more has reached the
+# file, all of it is there.
+heard_from=$(audio_bytes "$WORK/audio.raw")
+wait_for 60 audio_grown "$WORK/audio.raw" $((heard_from + 176400)) ||
+  fail "the sound output did not go on after the call"
 kill -0 "$VEXO_PID" 2>/dev/null || fail "the program has ended"
-kill "$VEXO_PID"
-wait "$VEXO_PID" 2>/dev/null
+stop_vexo
 
 heard=$($PY "$HERE/call_e2e_tones.py" "$WORK/audio.raw" \
   lead=300 first=400 A=500 0=650 5=800 waiter=1100)
 echo "heard: $heard"
 [ "$heard" = "lead first A 0 5 0 waiter" ] || fail "clips heard in the wrong order"
-sleep 0.3
-[ "$(cat "$WORK/toggles")" = 2 ] || fail "toggled again afterwards"
+toggled 2 || fail "toggled again afterwards"
 echo "call_e2e: passed"

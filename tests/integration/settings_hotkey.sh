@@ -5,5 +5,9 @@ set -u
 BUILD=$3
 TEST="$BUILD/tests/settings_hotkey_test"
 [ -x "$TEST" ] || { echo "no $TEST"; exit 77; }
-command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 77; }
-exec xvfb-run -a -s "-screen 0 640x480x24" env QT_QPA_PLATFORM=xcb "$TEST"
+command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib_run.sh"
+
+start_xvfb 60 || fail "Xvfb did not start within 60 s"
+QT_QPA_PLATFORM=xcb capped "$TEST" || fail "the hot key test failed"

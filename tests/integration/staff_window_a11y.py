@@ -23,9 +23,10 @@ def fail(message):
     sys.exit(1)
 
 
-def wait(what, find, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
+def poll(find, seconds):
+    """What find() gives once it gives something, or None after `seconds`."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
         try:
             found = find()
         except Exception:  # the tree changes under the walk
@@ -33,7 +34,12 @@ def wait(what, find, seconds=10):
         if found:
             return found
         time.sleep(0.1)
-    fail("no " + what)
+    return None
+
+
+def wait(what, find, seconds=60):
+    """Waits for find() with a deadline that a loaded machine meets."""
+    return poll(find, seconds) or fail("no " + what)
 
 
 def walk(node):
@@ -101,11 +107,28 @@ def rows(window):
     return headers, out
 
 
+def mapped(title):
+    """Whether the window system shows a window of this title (it may do so before the
+    accessibility bus lists the window)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title],
+                           capture_output=True, text=True)
+    return bool(found.stdout.strip())
+
+
 def open_window():
+    """Clicks the toolbar button until the staff window is there: a click that comes before
+    the main window takes input is lost. No click goes out once the window is mapped (it
+    would land in the window)."""
     main = wait("main window", lambda: top("Orvane.语音主服务器"))
     button = wait("toolbar button", lambda: named(main, "push button", "员工管理"))
-    click(button)
-    return wait("staff window", lambda: top(TITLE))
+    end = time.monotonic() + 60
+    while time.monotonic() < end:
+        if not mapped(TITLE):
+            click(button)
+        window = poll(lambda: top(TITLE), 5)
+        if window:
+            return window
+    return fail("no staff window")
 
 
 def main():
