@@ -6,10 +6,13 @@
 #   end: the server listens on that port and answers a seat;
 # - idle_clients: 1,100 connections that send nothing: a seat that connects next is still
 #   answered;
+# - file_limit: the same under a hard limit of 1,024 open files (prlimit), as many desks set it:
+#   the server closes the idlest connections to make room, and keeps descriptors free for the
+#   program's own files;
 # - big_message: 3 MB sent in one go without a line break: answered in deliveries of at most
 #   64 KiB, and the program goes on answering.
 # Args: path of vexo, source dir, build dir, case.
-# CTest cases: fifo line_feeds near_limit idle_clients big_message:600
+# CTest cases: fifo line_feeds near_limit idle_clients file_limit big_message:600
 set -u
 VEXO=$1
 SRC=$2
@@ -23,11 +26,12 @@ if [ -z "$CASE" ]; then  # by hand: every case in turn
 fi
 source "$HERE/lib_run.sh"
 PY=/usr/bin/python3
-for tool in Xvfb openbox wmctrl xdotool xwininfo sqlite3; do
+for tool in Xvfb openbox wmctrl xdotool xwininfo sqlite3 prlimit; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
-# Starts the program in a fresh folder whose catsrvps.dll is made by the command $1.
+# Starts the program in a fresh folder whose catsrvps.dll is made by the command $1, through
+# the launcher that the further arguments name, if any.
 run_with_settings() {
   RUN=$WORK/run
   mkdir -p "$RUN"
@@ -35,7 +39,7 @@ run_with_settings() {
   # Its database, so that start-up shows no "数据错误!!!" box, which would keep the splash up.
   sqlite3 "$RUN/vexo.mdb" <"$SRC/database/schema.sql" || fail "cannot make vexo.mdb"
   (cd "$RUN" && $1 catsrvps.dll) || fail "cannot make the settings file"
-  start_vexo "$RUN"
+  start_vexo "$RUN" "${@:2}"
 }
 
 fifo() { mkfifo "$1"; }
@@ -54,7 +58,7 @@ plain() { printf '[\xb7\xfe\xce\xf1\xc6\xf7]\r\n\xb6\xcb\xbf\xda=%s\r\n' "$PORT"
 # machine), each reply up to 60 s.
 clients() {
   capped $PY - "$PORT" "$@" <<'PYEOF'
-import socket, sys, time
+import os, socket, sys, time
 port = int(sys.argv[1])
 reply = b":" + "服务器已经响应".encode("gbk") + b"!"
 
@@ -94,9 +98,22 @@ def seat(what):
     print("seat answered %s" % what)
     return s
 
-def idle_clients():
-    idle = [connect() for _ in range(1100)]
+idle = []
+
+def hold_idle():
+    idle.extend(connect() for _ in range(1100))
     seat("after 1,100 idle connections")
+
+def room_for_own_files():
+    pid = os.environ["VEXO_PID"]
+    limits = open("/proc/%s/limits" % pid).read().splitlines()
+    print([l for l in limits if l.startswith("Max open files")][0])
+    held = len(os.listdir("/proc/%s/fd" % pid))
+    print("descriptors the program holds: %d of 1024" % held)
+    if held > 1024 - 128:
+        fail("no room left below the limit for the program's own files")
+
+def release_idle():
     closed = 0
     for s in idle:
         s.setblocking(False)
@@ -110,6 +127,7 @@ def idle_clients():
     print("idle connections closed by the server: %d" % closed)
     for s in idle:
         s.close()
+    seat("after the idle connections left")
 
 def big_message():
     big = connect()
@@ -162,7 +180,13 @@ case "$CASE" in
     # The program keeps the machine's limit of open files; the clients may open more.
     run_with_settings plain
     ulimit -n 4096 2>/dev/null
-    clients idle_clients || fail "the server did not hold out"
+    clients hold_idle release_idle || fail "the server did not hold out"
+    ;;
+  file_limit)
+    run_with_settings plain prlimit --nofile=1024:1024
+    ulimit -n 4096 2>/dev/null
+    VEXO_PID=$VEXO_PID clients hold_idle room_for_own_files release_idle ||
+      fail "a seat was locked out under the limit of open files"
     ;;
   big_message)
     run_with_settings plain

@@ -63,10 +63,11 @@ start_watchdog() {
 }
 start_watchdog
 
-# start_vexo FOLDER: starts FOLDER/vexo in FOLDER with the environment of the call, its output
-# in FOLDER/vexo.log; sets VEXO_PID.
+# start_vexo FOLDER [LAUNCHER...]: starts FOLDER/vexo in FOLDER with the environment of the
+# call (through LAUNCHER, a command that execs its arguments, such as prlimit), its output in
+# FOLDER/vexo.log; sets VEXO_PID.
 start_vexo() {
-  (cd "$1" && exec ./vexo >"$1/vexo.log" 2>&1) &
+  (cd "$1" && exec "${@:2}" ./vexo >"$1/vexo.log" 2>&1) &
   VEXO_PID=$!
   PIDS+=($VEXO_PID)
 }
