@@ -27,7 +27,6 @@
 #include "common/widget_text.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
-#include "support/deadline.h"
 #include "support/free_port.h"
 #include "support/pump.h"
 

@@ -30,9 +30,6 @@
 namespace vexo {
 namespace {
 
-// Waits generously for what a loaded machine may take long to do.
-constexpr int kPatienceMs = 60000;
-
 // Whether every call the setter made has had its answer, and the answer was dealt with: each
 // call's watcher removes itself once its answer is handled.
 bool AnswersHeard(ClockSetter& setter) {
@@ -108,12 +105,12 @@ class TimedateClockTest : public WindowTest {
     if (!argument.isEmpty()) args << argument;
     stand_in_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     stand_in_->start(QStringLiteral("/usr/bin/python3"), args);
-    ASSERT_TRUE(stand_in_->waitForStarted(kPatienceMs));
+    ASSERT_TRUE(stand_in_->waitForStarted(kDeadlineMs));
     ASSERT_EQ(NextLine(), "ready");
   }
   // The next line the stand-in prints (empty after a long while without one).
   std::string NextLine() {
-    QDeadlineTimer deadline(kPatienceMs);
+    QDeadlineTimer deadline(kDeadlineMs);
     while (!stand_in_->canReadLine() && !deadline.hasExpired()) {
       stand_in_->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     }
@@ -143,7 +140,7 @@ TEST_F(TimedateClockTest, SyncAfterAFetchAsksTheTimeServiceForTheWebTime) {
   EXPECT_EQ(Text(w->ui.透明标签2), "1994-11-15 16:12:31");
   // Microseconds since the epoch, to the second; an absolute time, authorisation allowed.
   EXPECT_EQ(NextLine(), "SetTime " + std::to_string(kWebTimeUsec) + " 0 1");
-  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kPatienceMs));
+  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kDeadlineMs));
   EXPECT_TRUE(set_directly_.empty());
 }
 
@@ -151,18 +148,18 @@ TEST_F(TimedateClockTest, ARefusalOfTheServiceIsLeftAtThat) {
   StartTimeService(QStringLiteral("refuse"));
   setter_->Set(kWebTime);
   EXPECT_EQ(NextLine(), "SetTime " + std::to_string(kWebTimeUsec) + " 0 1");
-  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kPatienceMs));
+  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kDeadlineMs));
   EXPECT_TRUE(set_directly_.empty());
 }
 
 TEST_F(TimedateClockTest, WithoutTheServiceTheClockIsSetDirectly) {
   setter_->Set(kWebTime);
-  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kPatienceMs));
+  ASSERT_TRUE(PumpUntil([&] { return AnswersHeard(*setter_); }, kDeadlineMs));
   ASSERT_EQ(set_directly_.size(), 1u);
   // The time asked for, moved on by the moment the bus took to answer (on a loaded machine,
   // that may be a while).
   EXPECT_GE(set_directly_[0], kWebTimeUsec);
-  EXPECT_LT(set_directly_[0], kWebTimeUsec + int64_t{kPatienceMs} * 1000);
+  EXPECT_LT(set_directly_[0], kWebTimeUsec + int64_t{kDeadlineMs} * 1000);
 }
 
 }  // namespace

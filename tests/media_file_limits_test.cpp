@@ -21,6 +21,7 @@
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
+#include "support/pump.h"
 
 namespace vexo {
 namespace {
@@ -86,7 +87,7 @@ class MediaFileLimitsTest : public ::testing::Test {
 // Fails (and ends the child) when the child takes longer than `deadline_ms` or grows beyond
 // any clip's memory.
 void ExpectOpensNothingAndGoesOn(const std::string& path, const std::string& next_clip,
-                                 int deadline_ms = 60000) {
+                                 int deadline_ms = kDeadlineMs) {
   int result[2];
   ASSERT_EQ(pipe(result), 0);
   const pid_t child = fork();

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/real/backends.h"
-#include "support/deadline.h"
 #include "support/free_port.h"
 #include "support/pump.h"
 
