@@ -56,21 +56,6 @@ struct CallNesting {
   bool TooDeep() const { return call_nesting > kMaxSpokenNesting; }
 };
 
-// Bytes of the character that starts at `at`: GBK's two-byte codes (and GB18030's four-byte
-// ones, which the widgets keep too) are one character; a byte that starts no valid code is one.
-std::size_t CharacterBytes(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size()) return 1;
-  const unsigned char trail = byte(at + 1);
-  if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  if (trail >= 0x30 && trail <= 0x39 && at + 3 < text.size() && byte(at + 2) >= 0x81 &&
-      byte(at + 2) <= 0xFE && byte(at + 3) >= 0x30 && byte(at + 3) <= 0x39) {
-    return 4;
-  }
-  return 1;
-}
-
 // The call number of a row: calls listed since the program started, this one included. It
 // goes on where the list has let its oldest rows go.
 constexpr int kCallNumberRole = Qt::UserRole;
@@ -85,7 +70,7 @@ std::string ShownText(const std::string& gbk) {
   if (gbk.size() <= kShownTextBytes) return gbk;
   std::size_t end = 0;
   std::size_t last = 0;  // where the last character kept starts
-  for (std::size_t next; (next = end + CharacterBytes(gbk, end)) <= kShownTextBytes;) {
+  for (std::size_t next; (next = end + GbkCharBytes(gbk, end)) <= kShownTextBytes;) {
     last = end;
     end = next;
   }

@@ -188,35 +188,34 @@ std::string Utf8ToGbk(const std::string& utf8) {
   return out;
 }
 
-std::string AsGb18030(const std::string& gbk) {
-  if (gbk.find(kEuroGbk) == std::string::npos) return gbk;
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
+std::size_t GbkCharBytes(const std::string& gbk, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
   const auto in = [](unsigned char b, unsigned char low, unsigned char high) {
     return b >= low && b <= high;
   };
+  if (!in(byte(at), 0x81, 0xFE) || at + 1 >= gbk.size()) return 1;
+  const unsigned char second = byte(at + 1);
+  if (in(second, 0x30, 0x39)) {
+    const bool four =
+        at + 3 < gbk.size() && in(byte(at + 2), 0x81, 0xFE) && in(byte(at + 3), 0x30, 0x39);
+    return four ? 4 : 1;
+  }
+  return second >= 0x40 && second != 0x7F && second != 0xFF ? 2 : 1;
+}
+
+std::string AsGb18030(const std::string& gbk) {
+  if (gbk.find(kEuroGbk) == std::string::npos) return gbk;
   std::string out;
   out.reserve(gbk.size() + 8);
-  std::size_t i = 0;
   // Sequences are read as the converter reads them: a 0x80 is the euro sign only where it is
   // no trail byte of a code.
-  while (i < gbk.size()) {
-    const unsigned char b = at(i);
-    std::size_t length = 1;
-    if (b == 0x80) {
+  for (std::size_t i = 0; i < gbk.size();) {
+    if (gbk[i] == kEuroGbk) {
       out += kEuroGb18030;
       ++i;
       continue;
     }
-    if (in(b, 0x81, 0xFE) && i + 1 < gbk.size()) {
-      const unsigned char second = at(i + 1);
-      if (in(second, 0x30, 0x39)) {
-        if (i + 3 < gbk.size() && in(at(i + 2), 0x81, 0xFE) && in(at(i + 3), 0x30, 0x39)) {
-          length = 4;
-        }
-      } else if (second >= 0x40 && second != 0x7F && second != 0xFF) {
-        length = 2;
-      }
-    }
+    const std::size_t length = GbkCharBytes(gbk, i);
     out.append(gbk, i, length);
     i += length;
   }

@@ -5,6 +5,7 @@
 // character outside GBK (a file name's "ö", "한" or no-break space) is kept as GB18030's
 // four-byte sequence, so a text survives every trip between the logic and the widgets.
 #include <QString>
+#include <cstddef>
 #include <string>
 
 namespace vexo {
@@ -21,5 +22,8 @@ std::string Utf8ToGbk(const std::string& utf8);
 // code page habit, which GB18030 readers such as iconv stop at) becomes GB18030's A2 E3;
 // every other byte stays, a 0x80 inside a two-byte code included. Both read as the euro sign.
 std::string AsGb18030(const std::string& gbk);
+// Bytes of the character that starts at `at`, as the converter reads it: GBK's two-byte codes
+// and GB18030's four-byte ones are one character; a byte that starts no whole code is one.
+std::size_t GbkCharBytes(const std::string& gbk, std::size_t at);
 
 }  // namespace vexo
