@@ -1,7 +1,6 @@
 // The settings files as other tools see them: what vexo writes reads in iconv's GB18030, and
 // the README's recipe for the port works on a file that vexo wrote.
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,12 +72,14 @@ class SettingsGb18030Test : public WindowTest {
     }
   }
   std::string Path(const char* name) const { return folder.path().toStdString() + "/" + name; }
-  // The factory file as the run folder gets it: the port in the middle of the section.
-  void LayOutFactoryFile() {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_SOURCE_DIR "/forms/defaults/capesnpnbak.dll"),
-                            QString::fromStdString(Path("catsrvps.dll"))));
-    QFile::setPermissions(QString::fromStdString(Path("catsrvps.dll")),
-                          QFile::ReadOwner | QFile::WriteOwner);
+  // The factory file as the run folder gets it (the port in the middle of the section), with
+  // each line ended by `eol`: LF as shipped, CR LF as a file copied from a Windows PC.
+  void LayOutFactoryFile(const std::string& eol) {
+    std::string bytes;
+    for (char c : ReadBytes(VEXO_SOURCE_DIR "/forms/defaults/capesnpnbak.dll")) {
+      bytes += c == '\n' ? eol : std::string(1, c);
+    }
+    std::ofstream(Path("catsrvps.dll"), std::ios::binary) << bytes;
   }
   QTemporaryDir folder;
 };
@@ -165,31 +166,42 @@ std::string PortRecipe() {
   return recipe;
 }
 
-TEST_F(SettingsGb18030Test, ReadmePortRecipeChangesOnlyThePortLine) {
+// vexo keeps each line's end when it writes a value, so the recipe must keep them too: the
+// file afterwards is the file before, byte for byte, but for the port's digits.
+TEST_F(SettingsGb18030Test, ReadmePortRecipeChangesOnlyThePortsDigits) {
   const std::string recipe = PortRecipe();
   ASSERT_NE(recipe.find("端口=8010"), std::string::npos) << "no recipe found:\n" << recipe;
-  LayOutFactoryFile();
-  w->ui.首句播放->setText(QString::fromUtf8("sound/한 €.wav"));
-  w->ui.前置播音->setText(QString::fromUtf8("€5 前置播音 한"));
-  SaveSettings(*w);
-  const std::string before = ReadBytes(Path("catsrvps.dll"));
-  ASSERT_EQ(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("端口")), "8000");
+  for (const auto& [name, eol] : {std::pair{"LF", "\n"}, std::pair{"CR LF", "\r\n"}}) {
+    SCOPED_TRACE(name);
+    LayOutFactoryFile(eol);
+    w->ui.首句播放->setText(QString::fromUtf8("sound/한 €.wav"));
+    w->ui.前置播音->setText(QString::fromUtf8("€5 前置播音 한"));
+    SaveSettings(*w);
+    const std::string before = ReadBytes(Path("catsrvps.dll"));
+    ASSERT_EQ(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("端口")), "8000");
+    const std::string port_line = "\n" + Gbk("端口=8000") + eol;
+    const std::size_t at = before.find(port_line);
+    ASSERT_NE(at, std::string::npos) << "vexo did not keep the line end";
+    const std::size_t digits = at + 1 + Gbk("端口=").size();
+    std::string expected = before;
+    expected.replace(digits, 4, "8010");
 
-  const Ran ran = RunProgram(QStringLiteral("bash"),
-                             {QStringLiteral("-c"), QString::fromStdString(recipe)}, folder.path());
-  EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  const std::string after = ReadBytes(Path("catsrvps.dll"));
-  std::vector<std::string> expected = Lines(before);
-  const auto port = std::find(expected.begin(), expected.end(), Gbk("端口=8000"));
-  ASSERT_NE(port, expected.end());
-  *port = Gbk("端口=8010");
-  EXPECT_EQ(Lines(after), expected);
-  EXPECT_EQ(after.size(), before.size());
-  LoadSettings(*w);
-  EXPECT_EQ(w->PortSettingText, "8010");
-  EXPECT_EQ(w->ui.首句播放->text(), QString::fromUtf8("sound/한 €.wav"));
-  EXPECT_EQ(w->ui.前置播音->text(), QString::fromUtf8("€5 前置播音 한"));
-  EXPECT_EQ(w->ui.定时播放列表启动后播放选择框->isChecked(), true);  // a key after the port
+    const Ran ran =
+        RunProgram(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromStdString(recipe)},
+                   folder.path());
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    const std::string after = ReadBytes(Path("catsrvps.dll"));
+    const auto differ = std::mismatch(after.begin(), after.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(after == expected)
+        << after.size() << " bytes where " << expected.size() << " were expected, first "
+        << "difference at byte " << (differ.first - after.begin()) << " (the port's digits at "
+        << digits << ")";
+    LoadSettings(*w);
+    EXPECT_EQ(w->PortSettingText, "8010");
+    EXPECT_EQ(w->ui.首句播放->text(), QString::fromUtf8("sound/한 €.wav"));
+    EXPECT_EQ(w->ui.前置播音->text(), QString::fromUtf8("€5 前置播音 한"));
+    EXPECT_EQ(w->ui.定时播放列表启动后播放选择框->isChecked(), true);  // a key after the port
+  }
 }
 
 // When a step fails (here: a byte that no GB18030 reader takes), the file stays as it was.
