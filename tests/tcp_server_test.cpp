@@ -1,11 +1,14 @@
 // The real TCP backend on its own, on loopback, with Qt's event loop and plain client sockets:
 // its queue of deliveries worked off by window events, its queue of bytes the kernel has not
-// taken, and the pause of accepting when the process is out of descriptors. Nothing sleeps: the
-// test pumps events until what it waits for has happened, with a deadline.
+// taken, the pause of accepting when the process is out of descriptors, and sockets the kernel
+// refuses to watch. Nothing sleeps: the test pumps events until what it waits for has happened,
+// with a deadline.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +25,40 @@
 #include "platform/real/backends.h"
 #include "support/free_port.h"
 #include "support/pump.h"
+
+// The kernel's refusals, on demand: the backend is linked into this program, so its calls of
+// epoll_ctl and accept4 come here first and go on to the C library's, unless a refusal is due.
+namespace {
+// The next this many epoll_ctl calls fail as at the per-user limit of watches (any operation).
+int refused_watches = 0;
+// The next this many accept4 calls fail as when the kernel is out of memory.
+int refused_accepts = 0;
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int epoll_ctl(int epoll_fd, int op, int fd, epoll_event* event) noexcept {
+  static const auto next = Next<int (*)(int, int, int, epoll_event*)>("epoll_ctl");
+  if (refused_watches > 0) {
+    --refused_watches;
+    errno = ENOSPC;
+    return -1;
+  }
+  return next(epoll_fd, op, fd, event);
+}
+
+extern "C" int accept4(int fd, sockaddr* address, socklen_t* size, int flags) {
+  static const auto next = Next<int (*)(int, sockaddr*, socklen_t*, int)>("accept4");
+  if (refused_accepts > 0) {
+    --refused_accepts;
+    errno = ENOMEM;
+    return -1;
+  }
+  return next(fd, address, size, flags);
+}
 
 namespace vexo {
 namespace {
@@ -328,6 +365,112 @@ TEST_F(TcpServerTest, OutOfDescriptorsWithNoClientAcceptingPausesWithoutSpinning
   EXPECT_FALSE(accepted_meanwhile);
   EXPECT_LT(cpu_paused, 0.15);
   ASSERT_TRUE(accepted);
+
+  inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
+  waiting.Send("call");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        waiting.ReadSome();
+        return waiting.received == "ok";
+      },
+      kDeadlineMs));
+}
+
+// A client the kernel refuses to watch (on accepting it, on watching it for room to write, or
+// on no longer watching for that) would never be read again: it is closed at once, after what
+// the kernel had taken for it, and no longer counted, and the next client is served.
+struct RefusedClientWatch {
+  const char* name;
+  enum When { kAccepted, kBytesWait, kBytesGoneOut } when;
+};
+
+void PrintTo(const RefusedClientWatch& watch, std::ostream* out) { *out << watch.name; }
+
+class RefusedClientWatchTest : public TcpServerTest,
+                               public ::testing::WithParamInterface<RefusedClientWatch> {};
+
+TEST_P(RefusedClientWatchTest, ClientIsClosedAtOnceAndTheNextIsServed) {
+  const auto when = GetParam().when;
+  const std::size_t sent = 16 << 20;  // more than the kernel takes at once
+  if (when == RefusedClientWatch::kAccepted) refused_watches = 1;
+  RawClient refused(port);
+  ASSERT_TRUE(refused.connected());
+  if (when != RefusedClientWatch::kAccepted) {
+    ASSERT_TRUE(PumpUntil([&] { return connected.size() == 1; }, kDeadlineMs));
+    if (when == RefusedClientWatch::kBytesWait) refused_watches = 1;
+    server->Send(connected[0], std::string(sent, 'x'));
+    if (when == RefusedClientWatch::kBytesGoneOut) refused_watches = 1;
+  }
+  const bool closed = PumpUntil([&] { return refused.Closed(); }, kDeadlineMs);
+  const int refusals_left = refused_watches;
+  refused_watches = 0;
+  ASSERT_EQ(refusals_left, 0);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(server->ClientCount(), 0u);
+  // Never reported when it was not watched from the start.
+  EXPECT_EQ(connected.size(), when == RefusedClientWatch::kAccepted ? 0u : 1u);
+  if (when == RefusedClientWatch::kBytesGoneOut) {
+    EXPECT_EQ(refused.received.size(), sent);
+  }
+
+  RawClient served(port);
+  inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
+  served.Send("call");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        served.ReadSome();
+        return served.received == "ok";
+      },
+      kDeadlineMs));
+  EXPECT_EQ(server->ClientCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watch, RefusedClientWatchTest,
+    ::testing::Values(RefusedClientWatch{"OnAccept", RefusedClientWatch::kAccepted},
+                      RefusedClientWatch{"WhileBytesWait", RefusedClientWatch::kBytesWait},
+                      RefusedClientWatch{"WhenTheBytesHaveGoneOut",
+                                         RefusedClientWatch::kBytesGoneOut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A listener the kernel refuses to watch would never accept: the start fails as for a port
+// that cannot be bound, the clients of the port before are closed, and the next start succeeds.
+TEST_F(TcpServerTest, ListenerThatCannotBeWatchedFailsTheStart) {
+  RawClient before(port);
+  ASSERT_TRUE(PumpUntil([&] { return connected.size() == 1; }, kDeadlineMs));
+  const int other_port = FreePort();
+  refused_watches = 1;
+  const bool listening = server->Listen(other_port);
+  const int refusals_left = refused_watches;
+  refused_watches = 0;
+  ASSERT_EQ(refusals_left, 0);
+  EXPECT_FALSE(listening);
+  EXPECT_EQ(server->Port(), 0);
+  EXPECT_EQ(server->ClientCount(), 0u);
+  EXPECT_TRUE(PumpUntil([&] { return before.Closed(); }, kDeadlineMs));
+  EXPECT_FALSE(RawClient(other_port).connected()) << "a port listened on that nobody accepts";
+
+  ASSERT_TRUE(server->Listen(other_port));
+  RawClient after(other_port);
+  EXPECT_TRUE(PumpUntil([&] { return connected.size() == 2; }, kDeadlineMs));
+}
+
+// Accepting paused (the kernel out of memory for a connection) and the listener then refused
+// when it is watched again: the server does not stay deaf, it tries again a while later.
+TEST_F(TcpServerTest, ListenerRefusedWhenAcceptingResumesIsWatchedLater) {
+  refused_accepts = 1;
+  RawClient waiting(port);
+  ASSERT_TRUE(waiting.connected());
+  const bool paused = PumpUntil([&] { return refused_accepts == 0; }, kDeadlineMs);
+  refused_accepts = 0;
+  ASSERT_TRUE(paused);
+  refused_watches = 1;  // the listener's, when accepting resumes
+  const bool accepted = PumpUntil([&] { return connected.size() == 1; }, kDeadlineMs);
+  const int refusals_left = refused_watches;
+  refused_watches = 0;
+  EXPECT_EQ(refusals_left, 0);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(server->Port(), port);
 
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   waiting.Send("call");

@@ -45,8 +45,8 @@ constexpr std::size_t kMaxDeliveryBytes = 64 * 1024;
 // Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database,
 // fonts; in the test builds also the sanitizers' runtime), at most half of a low limit.
 constexpr rlim_t kOtherDescriptors = 256;
-// Accepting that has paused for want of descriptors is tried again after this long (or at
-// once when a client leaves).
+// Accepting that has paused for want of descriptors, or whose listener the kernel has refused
+// to watch again, is tried again after this long (or at once when a client leaves).
 constexpr int kAcceptRetryMs = 1000;
 // Room for a burst of seats connecting at once (the kernel caps it at its own limit).
 constexpr int kListenBacklog = static_cast<int>(kMaxClients);
@@ -129,7 +129,10 @@ class EpollTcpServer final : public TcpServer {
         return;
       }
       if (sent == bytes.size()) return;
-      Watch(id, client.fd, true);
+      if (!Watch(id, client.fd, true)) {
+        Forget(it);  // the rest could never go out
+        return;
+      }
     }
     client.unsent.append(bytes, sent);
   }
@@ -208,7 +211,8 @@ class EpollTcpServer final : public TcpServer {
     listen_fd_ = fd;
     port_ = port;
     accept_paused_ = false;
-    WatchListener(true);
+    // A listener the kernel refuses to watch would never accept: the start fails.
+    if (!WatchListener(EPOLL_CTL_ADD, true)) CloseListener();
   }
 
   void CloseListener() {
@@ -220,20 +224,24 @@ class EpollTcpServer final : public TcpServer {
     accept_retry_.stop();
   }
 
-  void WatchListener(bool on) {
+  // The listener keeps its place in the epoll set while accepting pauses, only without events,
+  // so that resuming asks the kernel for no new watch (which the limit of watches per user,
+  // shared with the user's other programs, could refuse). False when the kernel refuses.
+  bool WatchListener(int op, bool armed) {
     epoll_event e{};
-    e.events = EPOLLIN;
+    e.events = armed ? EPOLLIN : 0u;
     e.data.u64 = kListenerTag;
-    epoll_ctl(epoll_fd_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listen_fd_, &e);
+    return epoll_ctl(epoll_fd_, op, listen_fd_, &e) == 0;
   }
 
   // Edge-triggered: an event comes for each arrival, and for the socket's becoming writable
-  // while bytes wait to go out.
-  void Watch(ClientId id, int fd, bool writable_too, int op = EPOLL_CTL_MOD) {
+  // while bytes wait to go out. False when the kernel refuses (out of memory, or at the limit
+  // of watches): the client would not be heard from again and is to be closed.
+  bool Watch(ClientId id, int fd, bool writable_too, int op = EPOLL_CTL_MOD) {
     epoll_event e{};
     e.events = EPOLLIN | EPOLLRDHUP | EPOLLET | (writable_too ? EPOLLOUT : 0u);
     e.data.u64 = id;
-    epoll_ctl(epoll_fd_, op, fd, &e);
+    return epoll_ctl(epoll_fd_, op, fd, &e) == 0;
   }
 
   void OnSocketsReady() {
@@ -298,13 +306,19 @@ class EpollTcpServer final : public TcpServer {
         return;
       }
       made_room = false;
+      // A connection the kernel refuses to watch would stay unread: it is closed at once, before
+      // it costs another client its place, and never reported.
+      const ClientId id = next_id_;
+      if (!Watch(id, fd, false, EPOLL_CTL_ADD)) {
+        close(fd);
+        continue;
+      }
+      ++next_id_;
       if (clients_.size() >= max_clients_) CloseLongestIdle();
-      const ClientId id = next_id_++;
       Client& client = clients_[id];
       client.fd = fd;
       client.address = AddressText(peer);
       client.last_active = ++activity_;
-      Watch(id, fd, false, EPOLL_CTL_ADD);
       Queue(Delivery{true, id, client.address, {}});
     }
   }
@@ -319,15 +333,23 @@ class EpollTcpServer final : public TcpServer {
   void PauseAccepting() {
     if (accept_paused_) return;
     accept_paused_ = true;
-    WatchListener(false);
+    // Changing the events of a watch the set holds needs nothing of the kernel; were it refused
+    // all the same, the listener would only be tried on each pass, as without a pause.
+    WatchListener(EPOLL_CTL_MOD, false);
     accept_retry_.start();
   }
 
+  // The connections waiting meanwhile make the listener ready at once. Should the kernel refuse
+  // to watch it again, accepting stays paused and is tried again, rather than the server going
+  // deaf.
   void ResumeAccepting() {
     if (!accept_paused_ || listen_fd_ < 0) return;
+    if (!WatchListener(EPOLL_CTL_MOD, true)) {
+      accept_retry_.start();
+      return;
+    }
     accept_paused_ = false;
     accept_retry_.stop();
-    WatchListener(true);  // the connections waiting meanwhile make the listener ready at once
   }
 
   // Reads one delivery into the queue: as much as the client's share of the queue has room for.
@@ -378,7 +400,7 @@ class EpollTcpServer final : public TcpServer {
       client.unsent.clear();
       client.unsent.shrink_to_fit();
       client.unsent_from = 0;
-      Watch(it->first, client.fd, false);
+      if (!Watch(it->first, client.fd, false)) Forget(it);
     } else if (client.unsent_from >= kCompactAfterBytes &&
                client.unsent_from >= client.unsent.size() / 2) {
       client.unsent.erase(0, client.unsent_from);
