@@ -26,5 +26,8 @@ std::string AsGb18030(const std::string& gbk);
 // and GB18030's assigned four-byte ones are one character; a byte that starts no whole code is
 // one (the lead byte of an unassigned four-byte sequence too).
 std::size_t GbkCharBytes(const std::string& gbk, std::size_t at);
+// A byte that two- and four-byte codes start with: 0x81 to 0xFE. Where it starts no whole code,
+// a trail byte put after it (as a text cut there and marked) would pair with it.
+bool IsGbkLeadByte(char byte);
 
 }  // namespace vexo
