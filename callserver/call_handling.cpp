@@ -68,16 +68,18 @@ qulonglong CallNumber(const QTreeWidgetItem* row) {
 
 std::string ShownText(const std::string& gbk) {
   if (gbk.size() <= kShownTextBytes) return gbk;
-  std::size_t end = 0;
-  std::size_t last = 0;  // where the last character kept starts
-  for (std::size_t next; (next = end + GbkCharBytes(gbk, end)) <= kShownTextBytes;) {
-    last = end;
-    end = next;
+  // Whole characters up to the limit, the last of them no lead byte that starts no code there
+  // (before a byte that is no trail, as in 81 FF, or before the limit): the mark's first byte,
+  // A1, would be its trail. Every other byte may stand before the mark: the end of a code, a
+  // byte that starts none (ASCII, 80, FF), or the digit of a four-byte sequence cut short,
+  // which the mark's bytes, no digits, cannot finish.
+  std::size_t kept = 0;
+  for (std::size_t at = 0, next; (next = at + GbkCharBytes(gbk, at)) <= kShownTextBytes;
+       at = next) {
+    if (next - at > 1 || !IsGbkLeadByte(gbk[at])) kept = next;
   }
-  // A lead byte that starts no code would pair with the mark's first byte.
-  if (end == last + 1 && static_cast<unsigned char>(gbk[last]) >= 0x81) end = last;
   static const std::string mark = Gbk("…");
-  return gbk.substr(0, end) + mark;
+  return gbk.substr(0, kept) + mark;
 }
 
 std::vector<std::string> ParseClientMessage(const std::string& text) {

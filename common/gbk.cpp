@@ -34,6 +34,20 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // Whether the few bytes `in` convert whole, with nothing refused or left over (all of them
+  // where no converter opened: Convert passes them on as they are).
+  bool TakesWhole(std::string_view in) {
+    if (!Ok()) return true;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t src_left = in.size();
+    char buffer[16];
+    char* dst = buffer;
+    std::size_t dst_left = sizeof buffer;
+    const std::size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
+    return rc != static_cast<std::size_t>(-1) && src_left == 0;
+  }
+
   // Appends `in` converted to `out`. A sequence it cannot convert is handed to `on_bad`,
   // which appends its replacement and tells how many bytes it takes; so no input is ever
   // dropped silently whole.
@@ -193,14 +207,23 @@ std::size_t GbkCharBytes(const std::string& gbk, std::size_t at) {
   const auto in = [](unsigned char b, unsigned char low, unsigned char high) {
     return b >= low && b <= high;
   };
-  if (!in(byte(at), 0x81, 0xFE) || at + 1 >= gbk.size()) return 1;
+  if (!IsGbkLeadByte(gbk[at]) || at + 1 >= gbk.size()) return 1;
   const unsigned char second = byte(at + 1);
   if (in(second, 0x30, 0x39)) {
-    const bool four =
-        at + 3 < gbk.size() && in(byte(at + 2), 0x81, 0xFE) && in(byte(at + 3), 0x30, 0x39);
+    // Lead, digit, lead, digit: GB18030 leaves ranges of these unassigned (past 84 31 A4 39,
+    // before 90 30 81 30, ...), and the converter reads those a byte at a time. It is asked.
+    static Converter converter("UTF-16LE", "GB18030");
+    const bool four = at + 3 < gbk.size() && IsGbkLeadByte(gbk[at + 2]) &&
+                      in(byte(at + 3), 0x30, 0x39) &&
+                      converter.TakesWhole(std::string_view(gbk).substr(at, 4));
     return four ? 4 : 1;
   }
   return second >= 0x40 && second != 0x7F && second != 0xFF ? 2 : 1;
+}
+
+bool IsGbkLeadByte(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  return b >= 0x81 && b <= 0xFE;
 }
 
 std::string AsGb18030(const std::string& gbk) {

@@ -23,7 +23,11 @@ std::string Utf8ToGbk(const std::string& utf8);
 // every other byte stays, a 0x80 inside a two-byte code included. Both read as the euro sign.
 std::string AsGb18030(const std::string& gbk);
 // Bytes of the character that starts at `at`, as the converter reads it: GBK's two-byte codes
-// and GB18030's four-byte ones are one character; a byte that starts no whole code is one.
+// and GB18030's assigned four-byte ones are one character; a byte that starts no whole code is
+// one (the lead byte of an unassigned four-byte sequence too).
 std::size_t GbkCharBytes(const std::string& gbk, std::size_t at);
+// A byte that two- and four-byte codes start with: 0x81 to 0xFE. Where it starts no whole code,
+// a trail byte put after it (as a text cut there and marked) would pair with it.
+bool IsGbkLeadByte(char byte);
 
 }  // namespace vexo

@@ -28,9 +28,9 @@ class EventLoop {
   // Queues a handler to run as a window event (the next time events are processed).
   virtual void Post(std::function<void()> handler) = 0;
   virtual std::unique_ptr<Timer> NewTimer(std::function<void()> on_tick) = 0;
-  // The local date-time, and setting the system clock to a local date-time.
+  // The local date-time. The loop reads the clock and never sets it: that is the clock
+  // setter's (platform/clock_setter.h).
   virtual QDateTime Now() = 0;
-  virtual bool SetNow(const QDateTime& local) = 0;
   // The local date-time read now, as date-time text (common/datetime.h).
   virtual std::string NowText();
 };

@@ -54,20 +54,25 @@ std::vector<std::string> StatementValues(StaffWindow& s) {
   return values;
 }
 
+const std::string& StaffTableName() {
+  static const std::string name = Gbk("员工信息");
+  return name;
+}
+
 const ListFillRule& StaffListRule() {
   static const ListFillRule rule{0, [](int k) { return k == 0 ? 40 : 70; }, true};
   return rule;
 }
 
-// Runs one statement of the three buttons through 记录集2. Done: the list is rebuilt from the
-// table and the form emptied. Refused (no open connection, a read-only or locked file): the
-// form keeps what was typed, so that nothing is lost, and the user is told.
+// Runs one statement of the three buttons through 记录集2, then reads the table again into the
+// list. Both done: the form is emptied. Either refused (no open connection, a read-only file,
+// a file locked for longer than the connection waits): the list keeps its rows, the form what
+// was typed, so that nothing is lost, and the user is told, as in the timetable.
 void RunStaffStatement(StaffWindow& s, const char* sql, const std::vector<std::string>& values) {
-  if (!s.记录集2.Execute(sql, values)) {
+  if (!s.记录集2.Execute(sql, values) || !ReloadStaffTable(s)) {
     ShowDataError(s.main, &s);
     return;
   }
-  ReloadStaffTable(s);
   ClearStaffForm(s);
 }
 
@@ -86,7 +91,11 @@ const char* const kDeleteStaff = "DELETE FROM 员工信息 WHERE 员工编号 = 
 void OnStaffWindowCreated(StaffWindow& s) {
   ShowStaffPicture(s, DefaultStaffPhoto());
   s.记录集2.Bind(&s.main.数据库连接1);
-  ReloadStaffTable(s);
+  // A new window's list is made from what the table gave, nothing when it cannot be read: one
+  // untitled column then.
+  s.记录集2.OpenTable(StaffTableName());
+  BuildStaffListColumns(s);
+  FillStaffListRows(s);
   InitStaffHireDateAndDropTarget(s);
 }
 
@@ -100,10 +109,11 @@ void InitStaffHireDateAndDropTarget(StaffWindow& s) {
   RegisterStaffPhotoDropZone(s);
 }
 
-void ReloadStaffTable(StaffWindow& s) {
-  s.记录集2.OpenTable(Gbk("员工信息"));
+bool ReloadStaffTable(StaffWindow& s) {
+  if (!s.记录集2.OpenTable(StaffTableName())) return false;
   BuildStaffListColumns(s);
   FillStaffListRows(s);
+  return true;
 }
 
 void BuildStaffListColumns(StaffWindow& s) {

@@ -11,14 +11,16 @@ class StaffWindow;
 void OnStaffWindowCreated(StaffWindow& s);
 // 现在时间 := now; 入职时间编辑框 := its date as 2009年3月7日; registers the drop zone.
 void InitStaffHireDateAndDropTarget(StaffWindow& s);
-// Opens 员工信息 afresh in 记录集2 and rebuilds the list from it.
-void ReloadStaffTable(StaffWindow& s);
+// Opens 员工信息 afresh in 记录集2 and rebuilds the list from it. When the table cannot be read,
+// the list keeps its rows and false is returned.
+bool ReloadStaffTable(StaffWindow& s);
 // The list fill's two steps on 员工资料列表框: one column per field (widths 40, then 70, the
 // first column made whatever field 0 is called), then one row per record.
 void BuildStaffListColumns(StaffWindow& s);
 void FillStaffListRows(StaffWindow& s);
 // The three buttons. A statement that the database carries out rebuilds the list and empties
-// the form; one that it refuses shows "数据错误!!!" and keeps the form as typed.
+// the form; one that it refuses, or a list that cannot be read again after it, shows
+// "数据错误!!!" and keeps the list's rows and the form as typed.
 void AddStaffRecord(StaffWindow& s);     // 添加; refused, with a message, for an empty number
 void ModifyStaffRecord(StaffWindow& s);  // 修改: every record with the form's number
 void DeleteStaffRecord(StaffWindow& s);  // 删除: every record with the form's number

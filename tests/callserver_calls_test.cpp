@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include "app/main_window.h"
 #include "callserver/call_handling.h"
@@ -564,6 +566,22 @@ TEST_F(CallTest, ClientThatLeavesDuringItsAnnouncementDoesNoHarm) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
+// A long text as listed: its start, at most 3 bytes short of the kibibyte, then "…" read as
+// "…" by both readers; the start reads as it does in the whole text, so that no byte kept can
+// have paired with the mark.
+void ExpectStartAndMark(const std::string& text, const std::string& shown) {
+  const std::string mark = Gbk("…");
+  ASSERT_GE(shown.size(), mark.size());
+  ASSERT_EQ(shown.substr(shown.size() - mark.size()), mark);
+  const std::string kept = shown.substr(0, shown.size() - mark.size());
+  EXPECT_GE(kept.size(), kShownTextBytes - 3);
+  EXPECT_LE(kept.size(), kShownTextBytes);
+  EXPECT_EQ(text.substr(0, kept.size()), kept);
+  EXPECT_EQ(FromGbk(shown), FromGbk(kept) + QString::fromUtf8("…"));
+  EXPECT_EQ(GbkToUtf8(shown), GbkToUtf8(kept) + "…");
+  EXPECT_TRUE(FromGbk(text).startsWith(FromGbk(kept)));
+}
+
 // The list keeps the first 1,024 bytes of a long text, cut between two characters and marked
 // with "…"; a text of 1,024 bytes or fewer stays whole.
 TEST(ShownTextTest, KeepsTheFirstKibibyteCutBetweenCharacters) {
@@ -595,12 +613,45 @@ TEST(ShownTextTest, KeepsTheFirstKibibyteCutBetweenCharacters) {
       // A lead byte that starts no code is not kept before the mark, which it would join.
       {a1023 + "\x81 z", a1023 + mark},
       {a1023 + "\x81z", a1023 + mark},  // 0x81 0x7A is a code
+      // Before a byte that is no trail it stays, as that byte does: neither joins the mark.
+      {a1022 + "\x81\xFF" + "z", a1022 + "\x81\xFF" + mark},
+      {a1022 + "\xFE\xFF" + "z", a1022 + "\xFE\xFF" + mark},
+      {a1023 + "\xFF" + "z", a1023 + "\xFF" + mark},
+      {a1023 + "\x80" + "z", a1023 + "\x80" + mark},  // the euro sign
+      // A four-byte sequence cut short keeps its digit, which the mark cannot finish; a lead
+      // byte after it goes.
+      {a1022 + "\x81\x30" + " z", a1022 + "\x81\x30" + mark},
+      {std::string(1021, 'a') + "\x81\x30\x82" + " z", std::string(1021, 'a') + "\x81\x30" + mark},
   };
   for (const auto& [text, shown] : cases) {
     SCOPED_TRACE(text.size());
     EXPECT_EQ(ShownText(text), shown);
-    // What the list shows converts back to the same bytes: nothing is cut inside a code.
-    EXPECT_EQ(ToGbk(FromGbk(shown)), shown);
+    if (shown != text) ExpectStartAndMark(text, shown);
+    // What the list shows converts back to the same bytes: nothing is cut inside a code (where
+    // it shows bytes that are no text, they cannot come back).
+    if (!FromGbk(shown).contains(QChar::ReplacementCharacter)) {
+      EXPECT_EQ(ToGbk(FromGbk(shown)), shown);
+    }
+  }
+}
+
+// Whatever bytes lie at the limit (lead bytes alone or before a byte that is no trail,
+// four-byte sequences cut short, codes across it), the mark joins none of them.
+TEST(ShownTextTest, NoByteKeptJoinsTheMark) {
+  const unsigned char kInteresting[] = {0x20, 0x30, 0x39, 0x40, 0x7F, 0x80,
+                                        0x81, 0xA1, 0xAD, 0xFE, 0xFF, 'a'};
+  std::srand(5);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(kShownTextBytes - 8, 'a');
+    while (text.size() < kShownTextBytes + 8) {
+      text += static_cast<char>(std::rand() % 3 != 0
+                                    ? kInteresting[std::rand() % std::size(kInteresting)]
+                                    : std::rand() % 256);
+    }
+    SCOPED_TRACE(
+        QByteArray::fromStdString(text.substr(kShownTextBytes - 8)).toHex(' ').toStdString());
+    ExpectStartAndMark(text, ShownText(text));
+    if (HasFailure()) return;
   }
 }
 

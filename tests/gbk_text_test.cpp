@@ -124,6 +124,58 @@ TEST(GbkText, WidgetTextsReadAsTheConverterReads) {
   EXPECT_EQ(differ, 0);
 }
 
+// The characters a text is cut between (the call list's cells) and a 0x80 told from a trail
+// byte (the files) are the converter's: a text reads as its characters each read alone.
+TEST(GbkText, CharactersAreTheConvertersCharacters) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"A", 1},
+      {"\x80", 1},
+      {"\xFF\x40", 1},
+      {"\x81\x40", 2},
+      {"\xFE\xFE", 2},
+      {"\x81\x7F", 1},
+      {"\x81\xFF", 1},
+      {"\x81", 1},
+      {"\x81\x30\x81", 1},      // cut short
+      {"\x81\x30\x81\x20", 1},  // no digit at the end
+      {"\x81\x30\x81\x30", 4},  // U+0080, the first four-byte code
+      {"\x84\x31\xA4\x39", 4},  // U+FFFF, the last of the basic plane
+      {"\x84\x31\xA5\x30", 1},  // unassigned up to 90 30 81 30
+      {"\x8F\x39\xFE\x39", 1},
+      {"\x90\x30\x81\x30", 4},  // U+10000
+      {"\xE3\x32\x9A\x35", 4},  // U+10FFFF, the last
+      {"\xE3\x32\x9A\x36", 1},  // unassigned to the end
+      {"\xFE\x30\x81\x30", 1},
+  };
+  for (const auto& [gbk, bytes] : cases) {
+    EXPECT_EQ(GbkCharBytes(gbk, 0), bytes)
+        << QByteArray::fromStdString(gbk).toHex(' ').toStdString();
+  }
+  std::vector<std::string> texts = TrickyTexts();
+  // Four-byte sequences at the edges of the assigned ranges, overlapping others: an unassigned
+  // one's last two bytes can begin a code.
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (const char* rest : {"\x30\x81\x30", "\x39\xFE\x39", "\x31\xA4\x39", "\x32\x9A\x35"}) {
+      const std::string sequence = static_cast<char>(lead) + std::string(rest);
+      texts.push_back(sequence + "\x81\x30");
+      texts.push_back("\x81\x30" + sequence + "\x30");
+    }
+  }
+  int differ = 0;
+  for (const auto& text : texts) {
+    std::string each;
+    for (std::size_t at = 0, bytes; at < text.size(); at += bytes) {
+      bytes = GbkCharBytes(text, at);
+      each += GbkToUtf8(text.substr(at, bytes));
+    }
+    if (each != GbkToUtf8(text) && ++differ <= 5) {
+      ADD_FAILURE() << "read otherwise: "
+                    << QByteArray::fromStdString(text).toHex(' ').toStdString();
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
 // Files get GB18030's euro sign in place of the one-byte one, and nothing else changes: a 0x80
 // inside a code is no euro sign.
 TEST(GbkText, FileBytesAreGb18030AndReadAsTheLogicsBytes) {

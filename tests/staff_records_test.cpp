@@ -351,6 +351,41 @@ TEST_F(StaffRecordsTest, ALockedFileRefusesTheAddAndTheFormIsKept) {
   EXPECT_EQ(Form(), Empty());
 }
 
+// The statement is carried out, but another program takes the file before the list is read
+// again and holds it past the wait: the list keeps its rows, the form what was typed, and the
+// user is told, as in the timetable.
+TEST_F(StaffRecordsTest, AListThatCannotBeReadAgainKeepsItsRowsAndSaysSo) {
+  Exec("INSERT INTO 员工信息 (员工编号, 姓名) VALUES ('A-07', '旧')");
+  Texts old(14, "<null>");
+  old[0] = "A-07";
+  old[1] = "旧";
+  Connect();
+  StaffWindow& s = OpenWindow();
+  const Rows listed = ListRows();
+  ASSERT_EQ(listed.size(), 1u);
+  const struct {
+    QPushButton* button;
+    Rows records;  // in the file afterwards
+  } cases[] = {
+      {s.ui.添加, {old, kTyped}},
+      {s.ui.修改, {kTyped, kTyped}},  // both records have the number A-07
+      {s.ui.删除, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->text().toStdString());
+    p.log.Clear();
+    FillForm(kTyped);
+    TakeFileAtTheNextTableRead();
+    c.button->click();
+    EXPECT_TRUE(FileTaken());
+    ReleaseFile();
+    EXPECT_EQ(Messages(), Texts{Gbk("message 数据错误!!!")});
+    EXPECT_EQ(ListRows(), listed);
+    EXPECT_EQ(Form(), kTyped);
+    EXPECT_EQ(Records(), c.records);
+  }
+}
+
 TEST_F(StaffRecordsTest, EachOpeningMakesTheWindowAnewAndClosingSavesNothing) {
   Connect();
   int openings = 0;

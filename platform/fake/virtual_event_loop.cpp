@@ -84,10 +84,7 @@ QDateTime VirtualEventLoop::Now() {
   return start_.addMSecs(now_us_ / 1000).addSecs(clock_offset_s_);
 }
 
-bool VirtualEventLoop::SetNow(const QDateTime& local) {
-  clock_offset_s_ += Now().secsTo(local);
-  return true;
-}
+void VirtualEventLoop::SetNow(const QDateTime& local) { clock_offset_s_ += Now().secsTo(local); }
 
 void VirtualEventLoop::At(double seconds, std::function<void()> event) {
   Schedule(static_cast<int64_t>(std::llround(seconds * 1e6)), std::move(event));

@@ -20,7 +20,6 @@ class VirtualEventLoop final : public EventLoop {
   void Post(std::function<void()> handler) override;
   std::unique_ptr<Timer> NewTimer(std::function<void()> on_tick) override;
   QDateTime Now() override;
-  bool SetNow(const QDateTime& local) override;
 
   // Test driver. Times are virtual seconds since the loop was made.
   void At(double seconds, std::function<void()> event);
@@ -31,6 +30,9 @@ class VirtualEventLoop final : public EventLoop {
   // Time passes while the window thread is held in a synchronous call: nothing is dispatched,
   // and what fell due meanwhile runs at the next wait.
   void Hold(int64_t microseconds) { now_us_ += microseconds > 0 ? microseconds : 0; }
+  // The clock, as the fake clock setter and the tests set it: Now() reads `local` from here on,
+  // while the virtual time and the events scheduled on it go on unchanged.
+  void SetNow(const QDateTime& local);
 
   int64_t NowMicros() const { return now_us_; }
   double NowSeconds() const { return static_cast<double>(now_us_) / 1e6; }

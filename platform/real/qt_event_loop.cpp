@@ -86,11 +86,6 @@ class QtEventLoop final : public EventLoop {
     return text_;
   }
 
-  bool SetNow(const QDateTime& local) override {
-    const timespec ts{static_cast<time_t>(local.toSecsSinceEpoch()), 0};
-    return clock_settime(CLOCK_REALTIME, &ts) == 0;
-  }
-
  private:
   std::optional<time_t> text_second_;
   std::string text_;

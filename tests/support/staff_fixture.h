@@ -34,6 +34,7 @@ class StaffTest : public WindowTest {
     Exec(schema.readAll().toStdString());
   }
   void TearDown() override {
+    ReleaseFile();
     staff.reset();
     WindowTest::TearDown();
   }
@@ -46,9 +47,7 @@ class StaffTest : public WindowTest {
   }
 
   // Straight to the file, past the program: UTF-8 statements and values.
-  void Exec(const std::string& sql) {
-    ASSERT_EQ(ExecSqlOnFile(db_path, sql), "");
-  }
+  void Exec(const std::string& sql) { ASSERT_EQ(ExecSqlOnFile(db_path, sql), ""); }
   std::vector<std::vector<std::string>> Query(const std::string& sql) {
     std::vector<std::vector<std::string>> rows;
     sqlite3* db = nullptr;
@@ -119,9 +118,41 @@ class StaffTest : public WindowTest {
   }
   bool PhotoShown() { return !staff->ui.头像图片->pixmap().isNull(); }
 
+  // Another program takes the file the moment 数据库连接1 next starts to read a whole table (the
+  // list read again after a statement, which is done by then) and holds it, past the
+  // connection's wait, until ReleaseFile.
+  void TakeFileAtTheNextTableRead() {
+    ASSERT_EQ(sqlite3_open(db_path.c_str(), &other_), SQLITE_OK);
+    sqlite3_trace_v2(
+        w->数据库连接1.Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* self, void* statement, void*) -> int {
+          auto& test = *static_cast<StaffTest*>(self);
+          const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+          if (!test.file_taken_ && sql.rfind("SELECT * FROM ", 0) == 0) {
+            test.file_taken_ = sqlite3_exec(test.other_, "BEGIN EXCLUSIVE", nullptr, nullptr,
+                                            nullptr) == SQLITE_OK;
+          }
+          return 0;
+        },
+        this);
+  }
+  void ReleaseFile() {
+    if (!other_) return;
+    if (w->数据库连接1.IsOpen()) sqlite3_trace_v2(w->数据库连接1.Handle(), 0, nullptr, nullptr);
+    sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other_);
+    other_ = nullptr;
+    file_taken_ = false;
+  }
+  bool FileTaken() const { return file_taken_; }
+
   QTemporaryDir dir;
   std::string db_path;
   std::unique_ptr<StaffWindow> staff;
+
+ private:
+  sqlite3* other_ = nullptr;
+  bool file_taken_ = false;
 };
 
 }  // namespace vexo
