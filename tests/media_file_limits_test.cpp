@@ -31,6 +31,9 @@ constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
 struct WavFormat {
   uint16_t channels;
   uint32_t rate;
+  // The header's byte-rate and block-align fields, when they are to disagree with the format.
+  std::optional<uint32_t> byte_rate = std::nullopt;
+  std::optional<uint16_t> block_align = std::nullopt;
 };
 
 // A 16-bit PCM WAV file of `seconds` of silence. `riff_size` and `data_size` replace the
@@ -52,8 +55,8 @@ void WriteWav(const std::string& path, WavFormat f, double seconds,
   u16(1);
   u16(f.channels);
   u32(f.rate);
-  u32(f.rate * block);
-  u16(static_cast<uint16_t>(block));
+  u32(f.byte_rate.value_or(f.rate * block));
+  u16(f.block_align.value_or(static_cast<uint16_t>(block)));
   u16(16);
   if (junk_bytes) {
     out.write("JUNK", 4);
@@ -154,6 +157,30 @@ TEST_F(MediaFileLimitsTest, WhatIsNoRegularFileOfAClipsSizePlaysNothingAndTheNex
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A WAV format that gives no bytes a second (no channels, no sample rate) has no sound to play,
+// finished or not: it plays as a clip that does not open (SDL_mixer would divide by its zero
+// channels).
+TEST_F(MediaFileLimitsTest, AWavFormatThatGivesNoRatePlaysNothingAndTheNextClipPlays) {
+  const std::string next = File("next.wav");
+  WriteWav(next, {2, 44100}, 2);
+  constexpr uint32_t kData = 264600;  // written as zeros after the header
+  const struct {
+    const char* name;
+    WavFormat format;
+    uint32_t riff_size, data_size;
+  } cases[] = {
+      {"no_channels.wav", {0, 44100, 176400, 4}, 36 + kData, kData},
+      {"no_channels_unfinished.wav", {0, 44100, 176400, 4}, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"no_sample_rate_unfinished.wav", {2, 0, 176400}, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const auto& c : cases) {
+    const std::string path = File(c.name);
+    WriteWav(path, c.format, 0, c.riff_size, c.data_size);
+    ASSERT_EQ(truncate(path.c_str(), 44 + kData), 0);
+    ExpectOpensNothingAndGoesOn(path, next);
+  }
+}
+
 TEST_F(MediaFileLimitsTest, AClipOfTheLargestSizePlays) {
   const std::string path = File("largest.wav");
   WriteSparseWav(path, kLargestClipBytes);
@@ -182,6 +209,20 @@ TEST_F(MediaFileLimitsTest, AWavLastsAsLongAsTheSoundItsFileHolds) {
       {"unfinished 1.5 s, 8 kHz mono", {1, 8000}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
       {"unfinished 3 s after a junk chunk", {2, 44100}, 3, 0xFFFFFFFF, 0xFFFFFFFF, 8, 3},
       {"claims 10 s, holds 1.5 s", {2, 44100}, 1.5, {}, 10 * 176400, 0, 2},
+      // The decoder plays the sample rate times the frame's bytes a second; the header's
+      // byte-rate and block-align fields, which it does not read, do not change the length.
+      {"unfinished 1.5 s, byte rate 0", {2, 44100, 0}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 1.5 s, byte rate 1", {2, 44100, 1}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 1.5 s, byte rate doubled",
+       {2, 44100, 352800},
+       1.5,
+       0xFFFFFFFF,
+       0xFFFFFFFF,
+       0,
+       2},
+      {"unfinished 3 s, byte rate halved", {2, 44100, 88200}, 3, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3},
+      {"unfinished 1.5 s, block align 8", {2, 44100, {}, 8}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"true 1.5 s, byte rate 0", {2, 44100, 0}, 1.5, {}, {}, 0, 2},
   };
   auto player = MakeSdlMediaPlayer();
   for (const auto& c : cases) {
