@@ -1,27 +1,22 @@
 // What the real SDL player is given to decode: only regular files of a clip's size, and a WAV
 // header's claim is held against the sound its file really holds. A path that would hang the
-// player is opened in a child process, which the test ends by its pid when it neither finishes
-// in time nor stays within a clip's memory, so a hang fails the test instead of blocking it.
-#include <fcntl.h>
+// player is opened in a child process, which the test ends when it neither finishes in time nor
+// stays within a clip's memory, so a hang fails the test instead of blocking it.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
-#include "support/pump.h"
+#include "support/child_process.h"
 
 namespace vexo {
 namespace {
@@ -86,56 +81,25 @@ class MediaFileLimitsTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-// Opens `path`, then a 2-second clip, in a child process, and gives the two lengths it read.
-// Fails (and ends the child) when the child takes longer than `deadline_ms` or grows beyond
-// any clip's memory.
+// Opens `path`, then a 2-second clip, in a child process, and expects the lengths of nothing and
+// of the clip. Fails (and ends the child) when the child takes longer than `deadline_ms` or
+// grows beyond any clip's memory.
 void ExpectOpensNothingAndGoesOn(const std::string& path, const std::string& next_clip,
                                  int deadline_ms = kDeadlineMs) {
-  int result[2];
-  ASSERT_EQ(pipe(result), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(result[0]);
-    int32_t lengths[2];
-    {
-      auto player = MakeSdlMediaPlayer();
-      player->Open(path);
-      player->Play();
-      lengths[0] = player->LengthSeconds();
-      player->Stop();
-      player->Open(next_clip);
-      lengths[1] = player->LengthSeconds();
-    }
-    (void)!write(result[1], lengths, sizeof lengths);
-    _exit(0);
-  }
-  close(result[1]);
-  const std::string statm = "/proc/" + std::to_string(child) + "/statm";
-  const long page = sysconf(_SC_PAGESIZE);
-  QDeadlineTimer deadline(deadline_ms);
-  int status = 0;
-  std::string why_ended;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    long size = 0, resident = 0;
-    std::ifstream(statm) >> size >> resident;
-    if (int64_t{resident} * page > (int64_t{1} << 30)) {
-      why_ended = "grew beyond 1 GiB of memory";
-    } else if (deadline.hasExpired()) {
-      why_ended = "did not return within " + std::to_string(deadline_ms / 1000) + " s";
-    }
-    if (!why_ended.empty()) {
-      kill(child, SIGKILL);  // our own child, by its pid
-      waitpid(child, &status, 0);
-      break;
-    }
-    QThread::msleep(10);
-  }
+  const ChildOutcome child = RunInChild(
+      [&] {
+        auto player = MakeSdlMediaPlayer();
+        player->Open(path);
+        player->Play();
+        const int32_t first = player->LengthSeconds();
+        player->Stop();
+        player->Open(next_clip);
+        return std::to_string(first) + " " + std::to_string(player->LengthSeconds());
+      },
+      deadline_ms);
+  ASSERT_TRUE(child.failure.empty()) << "opening " << path << " " << child.failure;
   int32_t lengths[2] = {-1, -1};
-  const bool told = read(result[0], lengths, sizeof lengths) == sizeof lengths;
-  close(result[0]);
-  ASSERT_TRUE(why_ended.empty()) << "opening " << path << " " << why_ended;
-  ASSERT_TRUE(told && WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+  ASSERT_TRUE(std::istringstream(child.told) >> lengths[0] >> lengths[1]) << path;
   EXPECT_EQ(lengths[0], 0) << path << " must play nothing";
   EXPECT_EQ(lengths[1], 2) << "the clip after " << path;
 }
