@@ -4,9 +4,7 @@
 // anything else of ours.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include <optional>
 
 #include "common/gbk.h"
+#include "common/regular_file.h"
 #include "platform/real/backends.h"
 #include "platform/real/quiet_alsa.h"
 
@@ -29,22 +28,6 @@ constexpr int kChannels = 2;
 constexpr int kChunkFrames = 2048;
 // More than any clip holds; a bigger file is no clip, and the decoder is not given it.
 constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
-
-// Opens a clip's file for reading: only a regular file of at most kLargestClipBytes, whose size
-// is set in `*size`; -1 for anything else. The open does not wait (a named pipe without writer
-// would), and what was opened is looked at, not the path, which may name something else by then.
-int OpenClipFile(const std::string& path, int64_t* size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      st.st_size > kLargestClipBytes) {
-    ::close(fd);
-    return -1;
-  }
-  *size = st.st_size;
-  return fd;
-}
 
 // Reads `n` bytes at `offset`; fewer only at the file's end or on an error.
 size_t ReadAt(int fd, int64_t offset, void* to, size_t n) {
@@ -216,15 +199,14 @@ class SdlMediaPlayer final : public MediaPlayer {
     // speakers that appear later are used.
     if (!OpenDevice() || gbk_path.empty()) return;
     const std::string path = GbkToUtf8(gbk_path);
-    int64_t size = 0;
-    const int fd = OpenClipFile(path, &size);
-    if (fd < 0) return;
-    const WavSound wav = SoundOfWav(fd, size);
+    const std::optional<OpenedFile> file = OpenRegularFile(path, kLargestClipBytes);
+    if (!file) return;
+    const WavSound wav = SoundOfWav(file->fd, file->size);
     if (wav.none) {  // plays as a clip that does not open
-      ::close(fd);
+      ::close(file->fd);
       return;
     }
-    SDL_RWops* stream = ClipStream(fd, size);
+    SDL_RWops* stream = ClipStream(file->fd, file->size);
     if (!stream) return;
     music_ = Mix_LoadMUSType_RW(stream, DecoderByExtension(path), 1);  // closes the stream
     if (music_) sound_seconds_ = wav.unfinished_seconds;
