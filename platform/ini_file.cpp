@@ -1,6 +1,5 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +11,13 @@
 #include <string_view>
 
 #include "common/gbk.h"
+#include "common/regular_file.h"
 
 namespace vexo {
 namespace {
 
 // Settings files are a few kilobytes; a bigger one is not ours and reads as absent.
-constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+constexpr int64_t kMaxSettingsFileBytes = int64_t{1} << 20;
 
 // One line of a file's content: its text is [begin, text_end), its line end [text_end, end).
 // The line end is the LF and every CR just before it (LF, CR LF, CR CR LF, ...), or the CRs
@@ -141,40 +141,29 @@ bool HasGbkChar(const std::string& s, char c) {
 }
 
 // Reads a whole regular file of at most `max_bytes`. Sets `*missing` when it does not exist.
-// Anything else at the path (a named pipe, a device, a folder) is not read: opening does not
-// wait for a writer, and the open fails or the file is refused before a byte is read.
-bool ReadWholeFile(const std::string& path, std::string* out, bool* missing,
-                   std::size_t max_bytes) {
-  *missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    *missing = errno == ENOENT;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-    ::close(fd);
-    return false;
-  }
+// Anything else at the path (a named pipe, a device, a folder) is not read, as OpenRegularFile
+// refuses it before a byte is read.
+bool ReadWholeFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes) {
+  const std::optional<OpenedFile> file = OpenRegularFile(path, max_bytes, missing);
+  if (!file) return false;
   out->clear();
-  out->reserve(static_cast<std::size_t>(st.st_size));
+  out->reserve(static_cast<std::size_t>(file->size));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(file->fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
+      ::close(file->fd);
       return false;
     }
-    if (out->size() + static_cast<std::size_t>(n) > max_bytes) {  // it grew while we read
-      ::close(fd);
+    if (static_cast<int64_t>(out->size()) + n > max_bytes) {  // it grew while we read
+      ::close(file->fd);
       return false;
     }
     out->append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  ::close(file->fd);
   return true;
 }
 
@@ -303,7 +292,7 @@ bool WriteFileAtomically(const std::string& path_in, const std::string& bytes) {
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
   std::string bytes;
   bool missing = false;
-  if (!ReadWholeFile(from, &bytes, &missing, SIZE_MAX)) return false;
+  if (!ReadWholeFile(from, &bytes, &missing, INT64_MAX)) return false;
   return WriteFileAtomically(to, bytes);
 }
 

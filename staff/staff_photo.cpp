@@ -1,14 +1,15 @@
 #include "staff/staff_photo.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <cerrno>
 
 #include "common/gbk.h"
+#include "common/regular_file.h"
 #include "common/widget_text.h"
 #include "staff/staff_window.h"
 
@@ -34,17 +35,35 @@ void ShowStaffPicture(StaffWindow& s, const QByteArray& bytes) {
   box->setPixmap(picture);
 }
 
+namespace {
+
+// The `size` bytes of an opened file, fewer when it has shrunk since; none on a read error.
+QByteArray ReadPhoto(int fd, int64_t size) {
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {};
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.truncate(done);
+  return bytes;
+}
+
+}  // namespace
+
 void LoadStaffPhotoFromPath(StaffWindow& s) {
   const QString path = FromGbk(Text(s.ui.图片编辑框));
   QByteArray bytes;
-  // Only a regular file is opened (a FIFO would hold the window until someone writes to it);
-  // its size is taken from the opened file, so that it is the size of what is read.
-  if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    QFile file(path);
-    struct stat st {};
-    if (file.open(QIODevice::ReadOnly) && fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size <= kLargestStaffPhotoBytes) {
-      bytes = file.read(st.st_size);
+  // Only a regular file is read: a named pipe would hold the window until someone writes to it.
+  if (!path.isEmpty()) {
+    const auto file =
+        OpenRegularFile(QFile::encodeName(path).toStdString(), kLargestStaffPhotoBytes);
+    if (file) {
+      bytes = ReadPhoto(file->fd, file->size);
+      ::close(file->fd);
     }
   }
   ShowStaffPicture(s, bytes);

@@ -1,27 +1,22 @@
 // What the real SDL player is given to decode: only regular files of a clip's size, and a WAV
 // header's claim is held against the sound its file really holds. A path that would hang the
-// player is opened in a child process, which the test ends by its pid when it neither finishes
-// in time nor stays within a clip's memory, so a hang fails the test instead of blocking it.
-#include <fcntl.h>
+// player is opened in a child process, which the test ends when it neither finishes in time nor
+// stays within a clip's memory, so a hang fails the test instead of blocking it.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
-#include "support/pump.h"
+#include "support/child_process.h"
 
 namespace vexo {
 namespace {
@@ -31,6 +26,9 @@ constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
 struct WavFormat {
   uint16_t channels;
   uint32_t rate;
+  // The header's byte-rate and block-align fields, when they are to disagree with the format.
+  std::optional<uint32_t> byte_rate = std::nullopt;
+  std::optional<uint16_t> block_align = std::nullopt;
 };
 
 // A 16-bit PCM WAV file of `seconds` of silence. `riff_size` and `data_size` replace the
@@ -52,8 +50,8 @@ void WriteWav(const std::string& path, WavFormat f, double seconds,
   u16(1);
   u16(f.channels);
   u32(f.rate);
-  u32(f.rate * block);
-  u16(static_cast<uint16_t>(block));
+  u32(f.byte_rate.value_or(f.rate * block));
+  u16(f.block_align.value_or(static_cast<uint16_t>(block)));
   u16(16);
   if (junk_bytes) {
     out.write("JUNK", 4);
@@ -83,56 +81,25 @@ class MediaFileLimitsTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-// Opens `path`, then a 2-second clip, in a child process, and gives the two lengths it read.
-// Fails (and ends the child) when the child takes longer than `deadline_ms` or grows beyond
-// any clip's memory.
+// Opens `path`, then a 2-second clip, in a child process, and expects the lengths of nothing and
+// of the clip. Fails (and ends the child) when the child takes longer than `deadline_ms` or
+// grows beyond any clip's memory.
 void ExpectOpensNothingAndGoesOn(const std::string& path, const std::string& next_clip,
                                  int deadline_ms = kDeadlineMs) {
-  int result[2];
-  ASSERT_EQ(pipe(result), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(result[0]);
-    int32_t lengths[2];
-    {
-      auto player = MakeSdlMediaPlayer();
-      player->Open(path);
-      player->Play();
-      lengths[0] = player->LengthSeconds();
-      player->Stop();
-      player->Open(next_clip);
-      lengths[1] = player->LengthSeconds();
-    }
-    (void)!write(result[1], lengths, sizeof lengths);
-    _exit(0);
-  }
-  close(result[1]);
-  const std::string statm = "/proc/" + std::to_string(child) + "/statm";
-  const long page = sysconf(_SC_PAGESIZE);
-  QDeadlineTimer deadline(deadline_ms);
-  int status = 0;
-  std::string why_ended;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    long size = 0, resident = 0;
-    std::ifstream(statm) >> size >> resident;
-    if (int64_t{resident} * page > (int64_t{1} << 30)) {
-      why_ended = "grew beyond 1 GiB of memory";
-    } else if (deadline.hasExpired()) {
-      why_ended = "did not return within " + std::to_string(deadline_ms / 1000) + " s";
-    }
-    if (!why_ended.empty()) {
-      kill(child, SIGKILL);  // our own child, by its pid
-      waitpid(child, &status, 0);
-      break;
-    }
-    QThread::msleep(10);
-  }
+  const ChildOutcome child = RunInChild(
+      [&] {
+        auto player = MakeSdlMediaPlayer();
+        player->Open(path);
+        player->Play();
+        const int32_t first = player->LengthSeconds();
+        player->Stop();
+        player->Open(next_clip);
+        return std::to_string(first) + " " + std::to_string(player->LengthSeconds());
+      },
+      deadline_ms);
+  ASSERT_TRUE(child.failure.empty()) << "opening " << path << " " << child.failure;
   int32_t lengths[2] = {-1, -1};
-  const bool told = read(result[0], lengths, sizeof lengths) == sizeof lengths;
-  close(result[0]);
-  ASSERT_TRUE(why_ended.empty()) << "opening " << path << " " << why_ended;
-  ASSERT_TRUE(told && WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+  ASSERT_TRUE(std::istringstream(child.told) >> lengths[0] >> lengths[1]) << path;
   EXPECT_EQ(lengths[0], 0) << path << " must play nothing";
   EXPECT_EQ(lengths[1], 2) << "the clip after " << path;
 }
@@ -152,6 +119,30 @@ TEST_F(MediaFileLimitsTest, WhatIsNoRegularFileOfAClipsSizePlaysNothingAndTheNex
   struct stat st {};
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A WAV format that gives no bytes a second (no channels, no sample rate) has no sound to play,
+// finished or not: it plays as a clip that does not open (SDL_mixer would divide by its zero
+// channels).
+TEST_F(MediaFileLimitsTest, AWavFormatThatGivesNoRatePlaysNothingAndTheNextClipPlays) {
+  const std::string next = File("next.wav");
+  WriteWav(next, {2, 44100}, 2);
+  constexpr uint32_t kData = 264600;  // written as zeros after the header
+  const struct {
+    const char* name;
+    WavFormat format;
+    uint32_t riff_size, data_size;
+  } cases[] = {
+      {"no_channels.wav", {0, 44100, 176400, 4}, 36 + kData, kData},
+      {"no_channels_unfinished.wav", {0, 44100, 176400, 4}, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"no_sample_rate_unfinished.wav", {2, 0, 176400}, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const auto& c : cases) {
+    const std::string path = File(c.name);
+    WriteWav(path, c.format, 0, c.riff_size, c.data_size);
+    ASSERT_EQ(truncate(path.c_str(), 44 + kData), 0);
+    ExpectOpensNothingAndGoesOn(path, next);
+  }
 }
 
 TEST_F(MediaFileLimitsTest, AClipOfTheLargestSizePlays) {
@@ -182,6 +173,20 @@ TEST_F(MediaFileLimitsTest, AWavLastsAsLongAsTheSoundItsFileHolds) {
       {"unfinished 1.5 s, 8 kHz mono", {1, 8000}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
       {"unfinished 3 s after a junk chunk", {2, 44100}, 3, 0xFFFFFFFF, 0xFFFFFFFF, 8, 3},
       {"claims 10 s, holds 1.5 s", {2, 44100}, 1.5, {}, 10 * 176400, 0, 2},
+      // The decoder plays the sample rate times the frame's bytes a second; the header's
+      // byte-rate and block-align fields, which it does not read, do not change the length.
+      {"unfinished 1.5 s, byte rate 0", {2, 44100, 0}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 1.5 s, byte rate 1", {2, 44100, 1}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"unfinished 1.5 s, byte rate doubled",
+       {2, 44100, 352800},
+       1.5,
+       0xFFFFFFFF,
+       0xFFFFFFFF,
+       0,
+       2},
+      {"unfinished 3 s, byte rate halved", {2, 44100, 88200}, 3, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3},
+      {"unfinished 1.5 s, block align 8", {2, 44100, {}, 8}, 1.5, 0xFFFFFFFF, 0xFFFFFFFF, 0, 2},
+      {"true 1.5 s, byte rate 0", {2, 44100, 0}, 1.5, {}, {}, 0, 2},
   };
   auto player = MakeSdlMediaPlayer();
   for (const auto& c : cases) {

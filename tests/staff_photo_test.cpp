@@ -2,6 +2,9 @@
 // browsed, dropped or selected with a record), fitted into the 184 x 176 box.
 #include "staff/staff_photo.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -9,7 +12,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <atomic>
+#include <thread>
 
+#include "support/child_process.h"
 #include "support/staff_fixture.h"
 
 namespace vexo {
@@ -124,6 +130,53 @@ TEST_F(StaffPhotoTest, AFileLargerThanAnyPhotoIsNotReadLikeAnUnreadableOne) {
   // The window goes on: a photo chosen next is shown.
   SetPathBox(good);
   EXPECT_EQ(Shown(), QSize(60, 60));
+}
+
+// Another program may switch a link between the check of what a path names and the open: a
+// photo path that names a named pipe then, or at any time, leaves the box empty at once instead
+// of holding the window until someone writes to the pipe. The window runs in a child process,
+// which the test ends when it hangs.
+TEST_F(StaffPhotoTest, APathThatIsOrTurnsIntoANamedPipeLeavesTheBoxEmptyAtOnce) {
+  Connect();
+  OpenWindow();
+  const std::string picture = Picture("photo.png", 60, 60);
+  const std::string pipe = dir.filePath(QStringLiteral("pipe.png")).toStdString();
+  const std::string link = dir.filePath(QStringLiteral("link.png")).toStdString();
+  const std::string next = dir.filePath(QStringLiteral("next.png")).toStdString();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+  const ChildOutcome child = RunInChild([&] {
+    std::string told;
+    for (const std::string& path : {picture, pipe, picture, link}) {
+      SetPathBox(path);
+      told += PhotoShown() ? "shown " : "empty ";
+    }
+    // The link switched as fast as can be while the photo is loaded from it, until each of
+    // the two has been met many times.
+    std::atomic<bool> stop = false;
+    std::thread switcher([&] {
+      for (bool to_pipe = false; !stop; to_pipe = !to_pipe) {
+        if (symlink(to_pipe ? pipe.c_str() : picture.c_str(), next.c_str()) == 0) {
+          rename(next.c_str(), link.c_str());
+        }
+      }
+    });
+    int shown = 0, empty = 0;
+    while (shown < 200 || empty < 200) {
+      SetPathBox("");
+      SetPathBox(link);
+      ++(PhotoShown() ? shown : empty);
+    }
+    stop = true;
+    switcher.join();
+    SetPathBox(picture);
+    return told + (PhotoShown() ? "shown" : "empty");
+  });
+  ASSERT_TRUE(child.failure.empty()) << "the window " << child.failure;
+  EXPECT_EQ(child.told, "shown empty shown empty shown");
+  struct stat st {};
+  ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(StaffPhotoTest, TypingAPathByHandShowsThePictureOnceItNamesOne) {

@@ -4,9 +4,7 @@
 // anything else of ours.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include <optional>
 
 #include "common/gbk.h"
+#include "common/regular_file.h"
 #include "platform/real/backends.h"
 #include "platform/real/quiet_alsa.h"
 
@@ -29,22 +28,6 @@ constexpr int kChannels = 2;
 constexpr int kChunkFrames = 2048;
 // More than any clip holds; a bigger file is no clip, and the decoder is not given it.
 constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
-
-// Opens a clip's file for reading: only a regular file of at most kLargestClipBytes, whose size
-// is set in `*size`; -1 for anything else. The open does not wait (a named pipe without writer
-// would), and what was opened is looked at, not the path, which may name something else by then.
-int OpenClipFile(const std::string& path, int64_t* size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      st.st_size > kLargestClipBytes) {
-    ::close(fd);
-    return -1;
-  }
-  *size = st.st_size;
-  return fd;
-}
 
 // Reads `n` bytes at `offset`; fewer only at the file's end or on an error.
 size_t ReadAt(int fd, int64_t offset, void* to, size_t n) {
@@ -120,20 +103,37 @@ SDL_RWops* ClipStream(int fd, int64_t size) {
   return stream;
 }
 
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
 uint32_t Le32(const unsigned char* p) {
   return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// The seconds of sound in a WAV file whose data chunk claims more bytes than the file holds (a
-// recording that was never finished leaves 0xFFFFFFFF there): the data bytes present over the
-// format's byte rate. Nothing for a WAV file true to its size and for any other file.
-std::optional<double> SoundOfUnfinishedWav(int fd, int64_t size) {
+// What a WAV file's header tells of the sound its decoder will play. SDL_mixer's WAV decoder
+// plays PCM, IEEE float, A-law and mu-law samples (also in the extensible format's header), the
+// sample rate times the bytes of one frame (a whole-byte sample per channel) a second; the
+// header's byte-rate and block-align fields, which it does not read, may say anything. A format
+// it does not play tells nothing: the decoder refuses it, or another one (by the extension)
+// plays the file.
+struct WavSound {
+  // The format gives no bytes a second (no channels, no sample rate): there is no sound to
+  // play, and SDL_mixer would divide by the zero channels.
+  bool none = false;
+  // The seconds of sound present when the data chunk claims more bytes than the file holds (a
+  // recording that was never finished leaves 0xFFFFFFFF there).
+  std::optional<double> unfinished_seconds;
+};
+
+// Nothing to tell for a WAV file true to its size with a format that plays, nor for any other
+// file.
+WavSound SoundOfWav(int fd, int64_t size) {
   unsigned char head[12];
   if (ReadAt(fd, 0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
       std::memcmp(head + 8, "WAVE", 4) != 0) {
-    return std::nullopt;
+    return {};
   }
-  uint32_t byte_rate = 0;
+  std::optional<int64_t> bytes_per_second;  // of the last format chunk
+  std::optional<int64_t> present;           // bytes of a data chunk that claims more
   int64_t at = 12;
   for (int chunks = 0; chunks < 1000 && at + 8 <= size; ++chunks) {
     unsigned char chunk[16];
@@ -141,15 +141,22 @@ std::optional<double> SoundOfUnfinishedWav(int fd, int64_t size) {
     const int64_t length = Le32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
       if (ReadAt(fd, at + 8, chunk, 16) != 16) break;
-      byte_rate = Le32(chunk + 8);
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      const int64_t present = size - (at + 8);
-      if (byte_rate == 0 || length <= present) break;
-      return static_cast<double>(present) / byte_rate;
+      const uint16_t code = Le16(chunk);
+      if (code != 1 && code != 3 && code != 6 && code != 7 && code != 0xFFFE) return {};
+      const int64_t channels = Le16(chunk + 2), sample_rate = Le32(chunk + 4),
+                    sample_bytes = Le16(chunk + 14) / 8;
+      bytes_per_second = sample_rate * channels * sample_bytes;
+    } else if (std::memcmp(chunk, "data", 4) == 0 && size - (at + 8) < length) {
+      present = size - (at + 8);
+      break;  // it reaches to the file's end
     }
     at += 8 + length + (length & 1);  // chunks are padded to an even length
   }
-  return std::nullopt;
+  // Without a format chunk the decoder refuses the file itself.
+  if (!bytes_per_second) return {};
+  if (*bytes_per_second == 0) return {true, std::nullopt};
+  if (!present) return {};
+  return {false, static_cast<double>(*present) / *bytes_per_second};
 }
 
 // The decoder the file's extension names, as SDL_mixer's own loader by file name picks it;
@@ -192,14 +199,17 @@ class SdlMediaPlayer final : public MediaPlayer {
     // speakers that appear later are used.
     if (!OpenDevice() || gbk_path.empty()) return;
     const std::string path = GbkToUtf8(gbk_path);
-    int64_t size = 0;
-    const int fd = OpenClipFile(path, &size);
-    if (fd < 0) return;
-    const std::optional<double> sound = SoundOfUnfinishedWav(fd, size);
-    SDL_RWops* stream = ClipStream(fd, size);
+    const std::optional<OpenedFile> file = OpenRegularFile(path, kLargestClipBytes);
+    if (!file) return;
+    const WavSound wav = SoundOfWav(file->fd, file->size);
+    if (wav.none) {  // plays as a clip that does not open
+      ::close(file->fd);
+      return;
+    }
+    SDL_RWops* stream = ClipStream(file->fd, file->size);
     if (!stream) return;
     music_ = Mix_LoadMUSType_RW(stream, DecoderByExtension(path), 1);  // closes the stream
-    if (music_) sound_seconds_ = sound;
+    if (music_) sound_seconds_ = wav.unfinished_seconds;
   }
 
   void Play() override {

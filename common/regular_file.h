@@ -1,0 +1,23 @@
+#pragma once
+// Opening the file a path names for reading, the one way the program does it: the clip player,
+// the staff photo and the settings reader open only regular files, and nothing a path may name
+// instead (a named pipe, a device, a folder) holds them up or is read without end.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vexo {
+
+struct OpenedFile {
+  int fd;        // open for reading; the caller closes it
+  int64_t size;  // in bytes, when it was opened
+};
+
+// Opens the file `path` names when it is a regular file of at most `max_bytes`. The open does not
+// wait (a named pipe without writer would), and the type and size are those of what was opened,
+// not of the path, which another program may have pointed elsewhere by then. Nothing for
+// anything else; `*missing`, when given, tells whether the path names nothing at all.
+std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_bytes,
+                                          bool* missing = nullptr);
+
+}  // namespace vexo
