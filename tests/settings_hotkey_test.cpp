@@ -1,5 +1,6 @@
 // The real hot key: a grab of Ctrl+Alt+X on the root window. On the offscreen platform it does
-// nothing; tests/integration/settings_hotkey.sh runs this program again on a private X server.
+// nothing; tests/integration/settings_hotkey.sh runs this program's suite X11HotKeyOnXvfb on a
+// private X server (the offscreen registration leaves out every suite named *OnXvfb).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -56,7 +57,7 @@ TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
             "");
 }
 
-TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
+TEST(X11HotKeyOnXvfb, GrabsCtrlAltXOnTheRootWindow) {
   if (!OnX()) GTEST_SKIP() << "needs the xcb platform (see tests/integration/settings_hotkey.sh)";
   QWidget window, label;
   EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
@@ -77,7 +78,7 @@ TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
 
 // The server refuses the chord; vexo says nothing, takes the lock-key variants the other
 // program left free, and the chord itself stays the other program's.
-TEST(X11HotKey, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
+TEST(X11HotKeyOnXvfb, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
   if (!OnX()) GTEST_SKIP() << "needs the xcb platform";
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);

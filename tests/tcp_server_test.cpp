@@ -270,8 +270,9 @@ class LoweredDescriptorLimit {
 };
 
 // The sanitizers' runtime opens descriptors of its own (a pipe to probe memory) while it checks
-// the event loop's objects, and finds none left under a lowered limit; the normal build runs
-// these.
+// the event loop's objects, and finds none left under a lowered limit: a sanitizer build does
+// not register the tests named OutOfDescriptors* (tests/CMakeLists.txt), the normal build runs
+// them.
 #if defined(__SANITIZE_ADDRESS__)
 #define SKIP_WITHOUT_SPARE_DESCRIPTORS() \
   GTEST_SKIP() << "no spare descriptors for the sanitizers' runtime"

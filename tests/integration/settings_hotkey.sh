@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The hot key grab on a private X server: runs the hot key test program on the xcb platform.
+# The hot key grab on a private X server: runs the hot key test program's cases for an X server
+# (suites named *OnXvfb, which the offscreen registration leaves out) on the xcb platform.
 # Args: path of vexo, source dir, build dir. Exit 77: skipped.
 set -u
 BUILD=$3
@@ -10,4 +11,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_run.sh"
 
 start_xvfb 60 || fail "Xvfb did not start within 60 s"
-QT_QPA_PLATFORM=xcb capped "$TEST" || fail "the hot key test failed"
+QT_QPA_PLATFORM=xcb capped "$TEST" --gtest_filter='*OnXvfb.*' >"$WORK/hotkey.log" 2>&1 ||
+  fail "the hot key test failed"
+cat "$WORK/hotkey.log"
+# A filter that matched nothing would pass without a case run.
+grep -q '^\[  PASSED  \] [1-9]' "$WORK/hotkey.log" || fail "no hot key case for an X server ran"
