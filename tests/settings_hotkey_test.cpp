@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/real/backends.h"
+#include "support/need.h"
 
 // After the Qt headers: Xlib defines macros (None, Bool, KeyPress...) that clash with them.
 #include <X11/Xlib.h>
@@ -47,7 +48,7 @@ std::string StderrOf(const std::function<void()>& run) {
 }
 
 TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
-  if (OnX()) GTEST_SKIP() << "runs without an X display only";
+  CANNOT_RUN_IF(OnX(), "runs without an X display only");
   QWidget window, label;
   auto hotkey = MakeX11HotKey();
   EXPECT_EQ(StderrOf([&] {
@@ -58,7 +59,7 @@ TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
 }
 
 TEST(X11HotKeyOnXvfb, GrabsCtrlAltXOnTheRootWindow) {
-  if (!OnX()) GTEST_SKIP() << "needs the xcb platform (see tests/integration/settings_hotkey.sh)";
+  CANNOT_RUN_IF(!OnX(), "needs the xcb platform (see tests/integration/settings_hotkey.sh)");
   QWidget window, label;
   EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
   {
@@ -79,7 +80,7 @@ TEST(X11HotKeyOnXvfb, GrabsCtrlAltXOnTheRootWindow) {
 // The server refuses the chord; vexo says nothing, takes the lock-key variants the other
 // program left free, and the chord itself stays the other program's.
 TEST(X11HotKeyOnXvfb, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
-  if (!OnX()) GTEST_SKIP() << "needs the xcb platform";
+  CANNOT_RUN_IF(!OnX(), "needs the xcb platform (see tests/integration/settings_hotkey.sh)");
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   XGrabKey(other, XKeysymToKeycode(other, XK_x), ControlMask | Mod1Mask, DefaultRootWindow(other),

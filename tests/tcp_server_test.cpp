@@ -21,6 +21,7 @@
 
 #include "platform/real/backends.h"
 #include "support/free_port.h"
+#include "support/need.h"
 #include "support/pump.h"
 
 namespace vexo {
@@ -275,7 +276,7 @@ class LoweredDescriptorLimit {
 // them.
 #if defined(__SANITIZE_ADDRESS__)
 #define SKIP_WITHOUT_SPARE_DESCRIPTORS() \
-  GTEST_SKIP() << "no spare descriptors for the sanitizers' runtime"
+  CANNOT_RUN_IF(true, "no spare descriptors for the sanitizers' runtime")
 #else
 #define SKIP_WITHOUT_SPARE_DESCRIPTORS() (void)0
 #endif
