@@ -8,6 +8,10 @@ source "$SRC/scripts/packages.sh"
 # shellcheck disable=SC2086
 install_missing $BUILD_PACKAGES $RUN_PACKAGES $TEST_PACKAGES
 
+# Every case must run: one that lacks a program, a module or a daemon that did not start fails
+# naming it, instead of being skipped (by hand, without this, it is skipped).
+export VEXO_TESTS_NEED_ALL=1
+
 JOBS=$(nproc)
 run_suite() {
   local dir=$1

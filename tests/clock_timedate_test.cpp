@@ -23,6 +23,7 @@
 #include "platform/real/backends.h"
 #include "platform/real/timedate_clock_setter.h"
 #include "support/loopback_http_server.h"
+#include "support/need.h"
 #include "support/private_bus.h"
 #include "support/pump.h"
 #include "support/window_fixture.h"
@@ -81,11 +82,10 @@ class TimedateClockTest : public WindowTest {
   }
 
   void SetUp() override {
-    if (address_.isEmpty()) GTEST_SKIP() << "no dbus-daemon here";
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0) {
-      GTEST_SKIP() << "python3-dbus or python3-gi missing";
-    }
+    CANNOT_RUN_IF(address_.isEmpty(), "no private system bus: dbus-daemon did not start");
+    CANNOT_RUN_IF(QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0,
+                  "/usr/bin/python3 cannot import dbus and gi (python3-dbus, python3-gi missing)");
     WindowTest::SetUp();
     setter_ = MakeTimedateClockSetter([this](int64_t usec) { set_directly_.push_back(usec); });
   }

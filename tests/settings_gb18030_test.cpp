@@ -14,6 +14,7 @@
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "platform/ini_file.h"
+#include "support/need.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -67,9 +68,8 @@ class SettingsGb18030Test : public WindowTest {
     WindowTest::SetUp();
     ASSERT_TRUE(folder.isValid());
     p.fake_files.program_folder = folder.path().toStdString();
-    if (RunProgram(QStringLiteral("iconv"), {QStringLiteral("--version")}).exit_code != 0) {
-      GTEST_SKIP() << "no iconv here";
-    }
+    CANNOT_RUN_IF(RunProgram(QStringLiteral("iconv"), {QStringLiteral("--version")}).exit_code != 0,
+                  "iconv missing");
   }
   std::string Path(const char* name) const { return folder.path().toStdString() + "/" + name; }
   // The factory file as the run folder gets it (the port in the middle of the section), with

@@ -1,5 +1,6 @@
 // The real hot key: a grab of Ctrl+Alt+X on the root window. On the offscreen platform it does
-// nothing; tests/integration/settings_hotkey.sh runs this program again on a private X server.
+// nothing; tests/integration/settings_hotkey.sh runs this program's suite X11HotKeyOnXvfb on a
+// private X server (the offscreen registration leaves out every suite named *OnXvfb).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/real/backends.h"
+#include "support/need.h"
 
 // After the Qt headers: Xlib defines macros (None, Bool, KeyPress...) that clash with them.
 #include <X11/Xlib.h>
@@ -46,7 +48,7 @@ std::string StderrOf(const std::function<void()>& run) {
 }
 
 TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
-  if (OnX()) GTEST_SKIP() << "runs without an X display only";
+  CANNOT_RUN_IF(OnX(), "runs without an X display only");
   QWidget window, label;
   auto hotkey = MakeX11HotKey();
   EXPECT_EQ(StderrOf([&] {
@@ -56,8 +58,8 @@ TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
             "");
 }
 
-TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
-  if (!OnX()) GTEST_SKIP() << "needs the xcb platform (see tests/integration/settings_hotkey.sh)";
+TEST(X11HotKeyOnXvfb, GrabsCtrlAltXOnTheRootWindow) {
+  CANNOT_RUN_IF(!OnX(), "needs the xcb platform (see tests/integration/settings_hotkey.sh)");
   QWidget window, label;
   EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
   {
@@ -77,8 +79,8 @@ TEST(X11HotKey, GrabsCtrlAltXOnTheRootWindow) {
 
 // The server refuses the chord; vexo says nothing, takes the lock-key variants the other
 // program left free, and the chord itself stays the other program's.
-TEST(X11HotKey, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
-  if (!OnX()) GTEST_SKIP() << "needs the xcb platform";
+TEST(X11HotKeyOnXvfb, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
+  CANNOT_RUN_IF(!OnX(), "needs the xcb platform (see tests/integration/settings_hotkey.sh)");
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   XGrabKey(other, XKeysymToKeycode(other, XK_x), ControlMask | Mod1Mask, DefaultRootWindow(other),

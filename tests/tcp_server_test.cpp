@@ -24,6 +24,7 @@
 
 #include "platform/real/backends.h"
 #include "support/free_port.h"
+#include "support/need.h"
 #include "support/pump.h"
 
 // The kernel's refusals, on demand: the backend is linked into this program, so its calls of
@@ -307,11 +308,12 @@ class LoweredDescriptorLimit {
 };
 
 // The sanitizers' runtime opens descriptors of its own (a pipe to probe memory) while it checks
-// the event loop's objects, and finds none left under a lowered limit; the normal build runs
-// these.
+// the event loop's objects, and finds none left under a lowered limit: a sanitizer build does
+// not register the tests named OutOfDescriptors* (tests/CMakeLists.txt), the normal build runs
+// them.
 #if defined(__SANITIZE_ADDRESS__)
 #define SKIP_WITHOUT_SPARE_DESCRIPTORS() \
-  GTEST_SKIP() << "no spare descriptors for the sanitizers' runtime"
+  CANNOT_RUN_IF(true, "no spare descriptors for the sanitizers' runtime")
 #else
 #define SKIP_WITHOUT_SPARE_DESCRIPTORS() (void)0
 #endif

@@ -33,6 +33,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
 #include "platform/real/mpris_music_control.h"
+#include "support/need.h"
 #include "support/private_bus.h"
 #include "voice/volume.h"
 
@@ -242,7 +243,7 @@ class MprisTest : public ::testing::Test {
     bus_ = nullptr;
   }
   void SetUp() override {
-    if (address_.isEmpty()) GTEST_SKIP() << "dbus-daemon --session could not be started here";
+    CANNOT_RUN_IF(address_.isEmpty(), "dbus-daemon --session did not start");
     control_bus_ = QDBusConnection::connectToBus(address_, QStringLiteral("vexo-control"));
     ASSERT_TRUE(control_bus_.isConnected());
   }
@@ -431,7 +432,7 @@ class AlsaMixerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << why_not_;
+    CANNOT_RUN_IF(!ready_, why_not_);
     mixer_ = MakeAlsaMixer();
     p_.mixer = mixer_.get();
     SetCurrentEventLoop(&p_.virtual_loop);

@@ -6,9 +6,7 @@ set -u
 VEXO=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_run.sh"
-for tool in Xvfb openbox trayer xdotool wmctrl xwininfo sqlite3; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
+need_commands Xvfb openbox trayer xdotool wmctrl xwininfo sqlite3
 
 start_x11 with-tray
 RUN=$WORK/run

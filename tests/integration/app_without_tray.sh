@@ -9,9 +9,7 @@ VEXO=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 SYSTEM_PYTHON=/usr/bin/python3
 source "$HERE/lib_run.sh"
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop sqlite3; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
+need_commands Xvfb openbox xdotool wmctrl xwininfo xprop sqlite3
 
 start_x11
 RUN=$WORK/run
@@ -19,15 +17,26 @@ mkdir -p "$RUN"
 cp "$VEXO" "$RUN/vexo"
 # Its database, so that start-up shows no "数据错误!!!" box before the window.
 sqlite3 "$RUN/vexo.mdb" <"$2/database/schema.sql" || fail "cannot make vexo.mdb"
+# What the accessibility bus lacks here, if anything.
+atspi_lacks() {
+  local tool
+  for tool in dbus-daemon dbus-send; do
+    command -v $tool >/dev/null || { echo "$tool missing"; return; }
+  done
+  [ -x /usr/libexec/at-spi-bus-launcher ] ||
+    { echo "/usr/libexec/at-spi-bus-launcher missing (at-spi2-core)"; return; }
+  "$SYSTEM_PYTHON" -c "import pyatspi" 2>/dev/null ||
+    echo "$SYSTEM_PYTHON cannot import pyatspi (python3-pyatspi missing)"
+}
 ATSPI=
-if command -v dbus-daemon dbus-send >/dev/null && [ -x /usr/libexec/at-spi-bus-launcher ] &&
-  "$SYSTEM_PYTHON" -c "import pyatspi" 2>/dev/null; then
+lacks=$(atspi_lacks)
+if [ -z "$lacks" ]; then
   start_session_bus
   start_atspi_bus
   ATSPI=1
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 else
-  echo "no accessibility bus here: the message's button text is not read"
+  part_not_run "the message's button text through the accessibility bus: $lacks"
   unset DBUS_SESSION_BUS_ADDRESS
 fi
 QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy start_vexo "$RUN"

@@ -9,12 +9,9 @@ set -u
 VEXO=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 PY=/usr/bin/python3
-for tool in Xvfb dbus-daemon sox; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-$PY -c "import dbus, gi" 2>/dev/null || { echo "skipped: python3-dbus or python3-gi missing"; exit 77; }
-
 source "$HERE/lib_run.sh"
+need_commands Xvfb dbus-daemon sox
+need_python_modules $PY dbus:python3-dbus gi:python3-gi
 
 # The run folder: program, settings file (GBK), clips as sine tones of their own frequencies.
 RUN=$WORK/run

@@ -20,15 +20,13 @@ CASE=${4:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 if [ -z "$CASE" ]; then  # by hand: every case in turn
   for c in $(sed -n 's/^# CTest cases: //p' "$0" | sed 's/:[0-9]*//g'); do
-    bash "$0" "$1" "$2" "$3" "$c" || exit 1
+    bash "$0" "$1" "$2" "$3" "$c" || exit $?
   done
   exit 0
 fi
 source "$HERE/lib_run.sh"
 PY=/usr/bin/python3
-for tool in Xvfb openbox wmctrl xdotool xwininfo sqlite3 prlimit; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
+need_commands Xvfb openbox wmctrl xdotool xwininfo sqlite3 prlimit
 
 # Starts the program in a fresh folder whose catsrvps.dll is made by the command $1, through
 # the launcher that the further arguments name, if any.

@@ -1,10 +1,11 @@
 # Helpers for the integration cases: a work folder $WORK, the processes started here (every pid
-# in PIDS is ended, last first, and $WORK removed on exit), the X helpers of lib_x11.sh, and a
-# failure that prints the program's log. A case that is still running 20 s before its CTest
-# limit (VEXO_CASE_TIMEOUT, set by the test registration) prints the logs then, as CTest's kill
-# would leave no trace of them.
+# in PIDS is ended, last first, and $WORK removed on exit), the X helpers of lib_x11.sh, the
+# checks of lib_need.sh for what a case needs, and a failure that prints the program's log. A
+# case that is still running 20 s before its CTest limit (VEXO_CASE_TIMEOUT, set by the test
+# registration) prints the logs then, as CTest's kill would leave no trace of them.
 # Usage: source lib_run.sh (it sets WORK and the EXIT trap); logs are the files *.log in $WORK.
 
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib_need.sh"
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib_x11.sh"
 
 WORK=$(mktemp -d)

@@ -15,15 +15,14 @@ VEXO=$1
 SRC=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 PY=/usr/bin/python3
-for tool in Xvfb dbus-daemon sox sqlite3 iconv; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-$PY -c "import dbus, gi" 2>/dev/null || { echo "skipped: python3-dbus or python3-gi missing"; exit 77; }
+source "$HERE/lib_need.sh"
+need_commands Xvfb dbus-daemon sox sqlite3 iconv
+need_python_modules $PY dbus:python3-dbus gi:python3-gi
 FAKETIME_LIB=
 for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
   [ -f "$lib" ] && FAKETIME_LIB=$lib && break
 done
-[ -n "$FAKETIME_LIB" ] || { echo "skipped: libfaketime missing"; exit 77; }
+[ -n "$FAKETIME_LIB" ] || cannot_run "libfaketime.so.1 missing (libfaketime)"
 
 source "$HERE/lib_run.sh"
 

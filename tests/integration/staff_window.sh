@@ -11,11 +11,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 PY=/usr/bin/python3
 LAUNCHER=/usr/libexec/at-spi-bus-launcher
 source "$HERE/lib_run.sh"
-for tool in Xvfb openbox trayer xdotool wmctrl xwininfo dbus-daemon sqlite3 iconv; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-[ -x "$LAUNCHER" ] || { echo "skipped: at-spi2-core missing"; exit 77; }
-$PY -c "import pyatspi" 2>/dev/null || { echo "skipped: python3-pyatspi missing"; exit 77; }
+need_commands Xvfb openbox trayer xdotool wmctrl xwininfo dbus-daemon sqlite3 iconv
+[ -x "$LAUNCHER" ] || cannot_run "$LAUNCHER missing (at-spi2-core)"
+need_python_modules $PY pyatspi:python3-pyatspi
 
 # The run folder: the program, an empty database made from the schema, a settings file whose
 # server listens nowhere (port 0), so that parallel runs do not meet.

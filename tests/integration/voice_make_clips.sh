@@ -4,9 +4,8 @@
 # Args: path of vexo, source dir, build dir.
 set -euo pipefail
 src=$2
-for tool in espeak-ng sox soxi; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/lib_need.sh"
+need_commands espeak-ng sox soxi
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 bash "$src/scripts/make_clips.sh" "$dest" >/dev/null

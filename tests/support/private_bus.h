@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/pump.h"
+
 namespace vexo {
 
 class PrivateBus {
@@ -14,7 +16,8 @@ class PrivateBus {
     daemon_.start(
         QStringLiteral("dbus-daemon"),
         options + QStringList{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+    // A loaded machine may take seconds to start it: the deadline of the tests' other waits.
+    if (!daemon_.waitForStarted(kDeadlineMs) || !daemon_.waitForReadyRead(kDeadlineMs)) return;
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
   }
   ~PrivateBus() {
