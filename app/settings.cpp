@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "app/bindings.h"
 #include "app/clock.h"
 #include "app/main_window.h"
 #include "app/settings_backup.h"

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QStyleFactory>
 
-#include "app/bindings.h"
 #include "app/lifetime.h"
 #include "app/main_window.h"
 #include "callserver/call_server.h"

@@ -29,4 +29,7 @@ void OnAboutWindowCreated(AboutWindow& about);
 void CloseAboutWindow(AboutWindow& about);
 void OnToolbarButton(MainWindow& w, int index);
 
+// Binds 退出, the toolbar's entries, the tray menu's items and the tray icon to their handlers.
+void BindShell(MainWindow& w);
+
 }  // namespace vexo
