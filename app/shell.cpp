@@ -73,7 +73,7 @@ void OpenStaffWindow(MainWindow& w) {
   w.platform.dialogs->RunModal(staff);
 }
 
-AboutWindow* OpenAboutWindow(MainWindow&) {
+AboutWindow* OpenAboutWindow() {
   auto* about = new AboutWindow;
   about->show();
   OnAboutWindowCreated(*about);
@@ -114,7 +114,7 @@ void BindShell(MainWindow& w) {
   QObject::connect(w.显示.addAction(QStringLiteral("员工管理")), &QAction::triggered, &w,
                    [&w] { OpenStaffWindow(w); });
   QObject::connect(w.显示.addAction(QStringLiteral("关于程序")), &QAction::triggered, &w,
-                   [&w] { OpenAboutWindow(w); });
+                   [] { OpenAboutWindow(); });
   w.显示.addSeparator();
   QObject::connect(w.显示.addAction(QStringLiteral("关闭程序  ")), &QAction::triggered, &w,
                    [&w] { OnCloseProgramMenu(w); });

@@ -24,7 +24,7 @@ void AttachWindowSkin();
 void OnTrayEvent(MainWindow& w, int code);
 void ShowMainWindow(MainWindow& w);
 void OpenStaffWindow(MainWindow& w);
-AboutWindow* OpenAboutWindow(MainWindow& w);
+AboutWindow* OpenAboutWindow();
 void OnAboutWindowCreated(AboutWindow& about);
 void CloseAboutWindow(AboutWindow& about);
 void OnToolbarButton(MainWindow& w, int index);
