@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QToolBar>
 
 #include "app/lifetime.h"
 #include "app/main_window.h"
@@ -15,6 +16,32 @@
 namespace vexo {
 
 const char* const HomePageAddress = "https://orvane.example/feedback";
+
+namespace {
+
+void OpenHomePage(MainWindow& w) {
+  w.platform.launcher->StartDetached("xdg-open", {HomePageAddress});
+}
+
+// The toolbar's entries in their order; OnToolbarButton's index is the row's. A row without an
+// action is a separator.
+struct ToolbarEntry {
+  const char* text;
+  const char* tip;
+  void (*action)(MainWindow&);
+};
+
+constexpr ToolbarEntry kToolbar[] = {
+    {"", "", nullptr},
+    {"员工管理", "员工管理", OpenStaffWindow},
+    {"", "", nullptr},
+    {"启动服务", "启动服务", StartCallServer},
+    {"关闭服务", "关闭服务", StopCallServer},
+    {"", "", nullptr},
+    {"主页", "访问网页给我提出建议或使用情况", OpenHomePage},
+};
+
+}  // namespace
 
 AboutWindow::AboutWindow() {
   ui.setupUi(this);
@@ -85,28 +112,20 @@ void OnAboutWindowCreated(AboutWindow&) {}
 void CloseAboutWindow(AboutWindow& about) { about.close(); }
 
 void OnToolbarButton(MainWindow& w, int index) {
-  switch (index) {
-    case 1:
-      OpenStaffWindow(w);
-      break;
-    case 3:
-      StartCallServer(w);
-      break;
-    case 4:
-      StopCallServer(w);
-      break;
-    case 6:
-      w.platform.launcher->StartDetached("xdg-open", {HomePageAddress});
-      break;
-    default:
-      break;  // separators and anything else
-  }
+  // Separators and anything past the toolbar do nothing.
+  if (index < 0 || index >= static_cast<int>(std::size(kToolbar))) return;
+  if (kToolbar[index].action) kToolbar[index].action(w);
 }
 
 void BindShell(MainWindow& w) {
   QObject::connect(w.ui.退出, &QPushButton::clicked, &w, [&w] { ExitProgram(w); });
-  for (std::size_t i = 0; i < w.toolbar_entries.size(); ++i) {
-    QObject::connect(w.toolbar_entries[i], &QAction::triggered, &w,
+  for (std::size_t i = 0; i < std::size(kToolbar); ++i) {
+    const ToolbarEntry& entry = kToolbar[i];
+    QAction* action = entry.action ? w.工具条1->addAction(QString::fromUtf8(entry.text))
+                                   : w.工具条1->addSeparator();
+    if (entry.action) action->setToolTip(QString::fromUtf8(entry.tip));
+    w.toolbar_entries.push_back(action);
+    QObject::connect(action, &QAction::triggered, &w,
                      [&w, i] { OnToolbarButton(w, static_cast<int>(i)); });
   }
   QObject::connect(w.显示.addAction(QStringLiteral("显示程序")), &QAction::triggered, &w,
