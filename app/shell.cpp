@@ -74,9 +74,9 @@ void AttachWindowSkin() {
 }
 
 void OnTrayEvent(MainWindow& w, int code) {
-  if (code == 3) {
+  if (code == TrayIcon::kRightButton) {
     w.platform.tray->PopUp(w.显示);
-  } else if (code == 2) {
+  } else if (code == TrayIcon::kLeftButton) {
     ShowMainWindow(w);
   }
 }
