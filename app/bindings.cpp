@@ -2,7 +2,12 @@
 
 #include "app/clock.h"
 #include "app/main_window.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "callserver/bindings.h"
+#include "schedule/bindings.h"
 #include "schedule/schedule_player.h"
+#include "voice/bindings.h"
 #include "voice/desk_buttons.h"
 
 namespace vexo {

@@ -36,6 +36,7 @@ std::optional<QDateTime> ParseHttpDateHeader(const std::string& header);
 // this same click counts; when the fetch fails, nothing changes.
 void SyncClockFromWeb(MainWindow& w);
 
+// Binds 对时 to SyncClockFromWeb.
 void BindClock(MainWindow& w);
 
 }  // namespace vexo

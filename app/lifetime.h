@@ -39,7 +39,8 @@ bool OnMainWindowCloseQuery(MainWindow& w);
 // Removes the tray icon, destroys MainWindow and ends the program with exit code 0.
 [[noreturn]] void ExitProgram(MainWindow& w);
 [[noreturn]] void OnCloseProgramMenu(MainWindow& w);
-// The window half of the fourth creation step: normal placement, invisible.
+// The creation sequence's step after the settings are loaded: the window in normal placement,
+// hidden, and then the volume slider set up (InitVolumeSlider).
 void HideWindowAndInitVolumeSlider(MainWindow& w);
 
 }  // namespace vexo

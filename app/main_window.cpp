@@ -10,25 +10,6 @@
 #include "common/gbk.h"
 
 namespace vexo {
-namespace {
-
-struct ToolbarEntry {
-  bool separator;
-  const char* text;
-  const char* tip;
-};
-
-constexpr ToolbarEntry kToolbar[] = {
-    {true, "", ""},
-    {false, "员工管理", "员工管理"},
-    {true, "", ""},
-    {false, "启动服务", "启动服务"},
-    {false, "关闭服务", "关闭服务"},
-    {true, "", ""},
-    {false, "主页", "访问网页给我提出建议或使用情况"},
-};
-
-}  // namespace
 
 MainWindow::MainWindow(Platform& p)
     : platform(p),
@@ -51,12 +32,6 @@ MainWindow::MainWindow(Platform& p)
   toolbar_font.setPixelSize(12);
   toolbar_font.setBold(true);
   工具条1->setFont(toolbar_font);
-  for (const auto& entry : kToolbar) {
-    QAction* action = entry.separator ? 工具条1->addSeparator()
-                                      : 工具条1->addAction(QString::fromUtf8(entry.text));
-    if (!entry.separator) action->setToolTip(QString::fromUtf8(entry.tip));
-    toolbar_entries.push_back(action);
-  }
 
   状态条1 = new QStatusBar(this);
   状态条1->setObjectName(QStringLiteral("状态条1"));

@@ -38,7 +38,7 @@ class MainWindow : public QWidget {
 
   // Frame controls made in code (they have no place in a plain form).
   QToolBar* 工具条1 = nullptr;
-  std::vector<QAction*> toolbar_entries;  // by 0-based index, separators counted
+  std::vector<QAction*> toolbar_entries;  // by 0-based index, separators counted (BindShell)
   QStatusBar* 状态条1 = nullptr;
   QLabel* status_parts[2] = {nullptr, nullptr};
   QMenu 显示;

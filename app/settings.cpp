@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "app/bindings.h"
 #include "app/clock.h"
 #include "app/main_window.h"
 #include "app/settings_backup.h"
@@ -93,7 +92,7 @@ void KeepSettingsBoxesToOneLine(MainWindow& w) {
 void LoadSettings(MainWindow& w) {
   w.时钟2->SetInterval(1000);
   // The result is of no interest: nothing handles the chord.
-  w.platform.hotkey->Register(&w, w.ui.标签1, 3, 88);
+  w.platform.hotkey->Register(3, 88);
 
   const std::string path = SettingsPath(w);
   const std::string section = Gbk(kSection);

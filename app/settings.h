@@ -15,4 +15,7 @@ void OnRefreshSettingsButton(MainWindow& w);
 void OnRefreshSettingsButton1(MainWindow& w);
 void OnApplySettingsButton1(MainWindow& w);
 
+// Keeps the settings boxes to one line and binds the settings pages' buttons to their handlers.
+void BindSettings(MainWindow& w);
+
 }  // namespace vexo

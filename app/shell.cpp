@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QToolBar>
 
-#include "app/bindings.h"
 #include "app/lifetime.h"
 #include "app/main_window.h"
 #include "callserver/call_server.h"
@@ -16,6 +16,32 @@
 namespace vexo {
 
 const char* const HomePageAddress = "https://orvane.example/feedback";
+
+namespace {
+
+void OpenHomePage(MainWindow& w) {
+  w.platform.launcher->StartDetached("xdg-open", {HomePageAddress});
+}
+
+// The toolbar's entries in their order; OnToolbarButton's index is the row's. A row without an
+// action is a separator.
+struct ToolbarEntry {
+  const char* text;
+  const char* tip;
+  void (*action)(MainWindow&);
+};
+
+constexpr ToolbarEntry kToolbar[] = {
+    {"", "", nullptr},
+    {"员工管理", "员工管理", OpenStaffWindow},
+    {"", "", nullptr},
+    {"启动服务", "启动服务", StartCallServer},
+    {"关闭服务", "关闭服务", StopCallServer},
+    {"", "", nullptr},
+    {"主页", "访问网页给我提出建议或使用情况", OpenHomePage},
+};
+
+}  // namespace
 
 AboutWindow::AboutWindow() {
   ui.setupUi(this);
@@ -48,9 +74,9 @@ void AttachWindowSkin() {
 }
 
 void OnTrayEvent(MainWindow& w, int code) {
-  if (code == 3) {
+  if (code == TrayIcon::kRightButton) {
     w.platform.tray->PopUp(w.显示);
-  } else if (code == 2) {
+  } else if (code == TrayIcon::kLeftButton) {
     ShowMainWindow(w);
   }
 }
@@ -74,7 +100,7 @@ void OpenStaffWindow(MainWindow& w) {
   w.platform.dialogs->RunModal(staff);
 }
 
-AboutWindow* OpenAboutWindow(MainWindow&) {
+AboutWindow* OpenAboutWindow() {
   auto* about = new AboutWindow;
   about->show();
   OnAboutWindowCreated(*about);
@@ -86,28 +112,20 @@ void OnAboutWindowCreated(AboutWindow&) {}
 void CloseAboutWindow(AboutWindow& about) { about.close(); }
 
 void OnToolbarButton(MainWindow& w, int index) {
-  switch (index) {
-    case 1:
-      OpenStaffWindow(w);
-      break;
-    case 3:
-      StartCallServer(w);
-      break;
-    case 4:
-      StopCallServer(w);
-      break;
-    case 6:
-      w.platform.launcher->StartDetached("xdg-open", {HomePageAddress});
-      break;
-    default:
-      break;  // separators and anything else
-  }
+  // Separators and anything past the toolbar do nothing.
+  if (index < 0 || index >= static_cast<int>(std::size(kToolbar))) return;
+  if (kToolbar[index].action) kToolbar[index].action(w);
 }
 
 void BindShell(MainWindow& w) {
   QObject::connect(w.ui.退出, &QPushButton::clicked, &w, [&w] { ExitProgram(w); });
-  for (std::size_t i = 0; i < w.toolbar_entries.size(); ++i) {
-    QObject::connect(w.toolbar_entries[i], &QAction::triggered, &w,
+  for (std::size_t i = 0; i < std::size(kToolbar); ++i) {
+    const ToolbarEntry& entry = kToolbar[i];
+    QAction* action = entry.action ? w.工具条1->addAction(QString::fromUtf8(entry.text))
+                                   : w.工具条1->addSeparator();
+    if (entry.action) action->setToolTip(QString::fromUtf8(entry.tip));
+    w.toolbar_entries.push_back(action);
+    QObject::connect(action, &QAction::triggered, &w,
                      [&w, i] { OnToolbarButton(w, static_cast<int>(i)); });
   }
   QObject::connect(w.显示.addAction(QStringLiteral("显示程序")), &QAction::triggered, &w,
@@ -115,7 +133,7 @@ void BindShell(MainWindow& w) {
   QObject::connect(w.显示.addAction(QStringLiteral("员工管理")), &QAction::triggered, &w,
                    [&w] { OpenStaffWindow(w); });
   QObject::connect(w.显示.addAction(QStringLiteral("关于程序")), &QAction::triggered, &w,
-                   [&w] { OpenAboutWindow(w); });
+                   [] { OpenAboutWindow(); });
   w.显示.addSeparator();
   QObject::connect(w.显示.addAction(QStringLiteral("关闭程序  ")), &QAction::triggered, &w,
                    [&w] { OnCloseProgramMenu(w); });

@@ -24,9 +24,12 @@ void AttachWindowSkin();
 void OnTrayEvent(MainWindow& w, int code);
 void ShowMainWindow(MainWindow& w);
 void OpenStaffWindow(MainWindow& w);
-AboutWindow* OpenAboutWindow(MainWindow& w);
+AboutWindow* OpenAboutWindow();
 void OnAboutWindowCreated(AboutWindow& about);
 void CloseAboutWindow(AboutWindow& about);
 void OnToolbarButton(MainWindow& w, int index);
+
+// Binds 退出, the toolbar's entries, the tray menu's items and the tray icon to their handlers.
+void BindShell(MainWindow& w);
 
 }  // namespace vexo

@@ -1,4 +1,4 @@
-#include "app/bindings.h"
+#include "callserver/bindings.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <string_view>
+#include <vector>
 
 #include "app/main_window.h"
 #include "callserver/call_server.h"
@@ -37,8 +38,11 @@ constexpr RequestKeyword kKeywords[] = {
 };
 
 const std::string& KeywordGbk(std::size_t index) {
-  static const std::string words[] = {Gbk(kKeywords[0].word), Gbk(kKeywords[1].word),
-                                      Gbk(kKeywords[2].word)};
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> gbk;
+    for (const RequestKeyword& keyword : kKeywords) gbk.push_back(Gbk(keyword.word));
+    return gbk;
+  }();
   return words[index];
 }
 

@@ -16,13 +16,6 @@ void AppendColumn(QTreeWidget* list, const std::string& gbk_title, int width) {
   list->setColumnWidth(column, width);
 }
 
-std::string CellValue(const Recordset& records, int field) {
-  if (records.FieldType(field) == Recordset::kInteger) {
-    return std::to_string(records.ValueInt(field));
-  }
-  return records.ValueText(field);
-}
-
 }  // namespace
 
 void BuildListColumns(QTreeWidget* list, const Recordset& records, const ListFillRule& rule,
@@ -53,7 +46,7 @@ void FillListRows(QTreeWidget* list, Recordset& records, const int32_t& list_col
     const int32_t n = list_column_count;
     for (int c = 0; c < n; ++c) {
       if (records.FieldName(c).empty()) break;
-      const QString text = FromGbk(CellValue(records, c));
+      const QString text = FromGbk(records.ValueText(c));
       if (c == 0) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, text);

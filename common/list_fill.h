@@ -20,7 +20,7 @@ struct ListFillRule {
 void BuildListColumns(QTreeWidget* list, const Recordset& records, const ListFillRule& rule,
                       int32_t& list_column_count);
 // Row step: one row per record from the first, the fields 0 to list_column_count - 1 (read
-// again for every record) as its cells; integer fields in decimal, the rest as text.
+// again for every record) as its cells, each the value's text (an integer in decimal).
 void FillListRows(QTreeWidget* list, Recordset& records, const int32_t& list_column_count);
 // Both steps back to back; nothing runs between them.
 void FillListFromRecordset(QTreeWidget* list, Recordset& records, const ListFillRule& rule,

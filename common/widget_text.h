@@ -2,7 +2,6 @@
 // GBK texts of widgets: the one place where the logic's byte strings meet Qt's strings.
 #include <string>
 
-class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;

@@ -161,18 +161,6 @@ std::string Recordset::ValueText(int index) const {
   return v ? v->gbk_text : std::string();
 }
 
-int32_t Recordset::ValueInt(int index) const {
-  const Value* v = Cell(index);
-  if (!v || v->is_null) return 0;
-  if (v->is_integer) return static_cast<int32_t>(v->integer);
-  // A text read as a number: its leading digits, as the database would convert it.
-  try {
-    return static_cast<int32_t>(std::stoll(v->gbk_text));
-  } catch (...) {
-    return 0;
-  }
-}
-
 std::optional<int64_t> Recordset::ValueInteger(int index) const {
   const Value* v = Cell(index);
   if (!v || v->is_null || v->is_real) return std::nullopt;
@@ -189,11 +177,6 @@ std::optional<int64_t> Recordset::ValueInteger(int index) const {
   const auto [end, error] = std::from_chars(first, last, value);
   if (error != std::errc() || end != last) return std::nullopt;
   return value;
-}
-
-bool Recordset::ValueIsEmpty(int index) const {
-  const Value* v = Cell(index);
-  return !v || v->is_null || (!v->is_integer && v->gbk_text.empty());
 }
 
 }  // namespace vexo

@@ -66,21 +66,15 @@ class Recordset {
   std::string FieldName(int index) const;
   int FieldType(int index) const;
   int FieldIndex(const std::string& gbk_name) const;  // -1 when absent
-  // Values of the current record; the empty text or 0 past the end or the last field.
-  // ValueIsEmpty: NULL or the empty text (a value that is no number at all).
+  // Values of the current record; past the end or the last field, the empty text or nothing.
+  // The text of an integer is its decimal.
   std::string ValueText(int index) const;
-  int32_t ValueInt(int index) const;
-  bool ValueIsEmpty(int index) const;
   // The value as a whole number when it is one: an integer, or a text that is nothing but a
   // decimal integer within 64 bits (a sign and blanks around it allowed, "07" is 7). Nothing
   // for NULL, any other text ("", "abc", "12abc") and a real.
   std::optional<int64_t> ValueInteger(int index) const;
   std::string ValueText(const std::string& gbk_name) const {
     return ValueText(FieldIndex(gbk_name));
-  }
-  int32_t ValueInt(const std::string& gbk_name) const { return ValueInt(FieldIndex(gbk_name)); }
-  bool ValueIsEmpty(const std::string& gbk_name) const {
-    return ValueIsEmpty(FieldIndex(gbk_name));
   }
   std::optional<int64_t> ValueInteger(const std::string& gbk_name) const {
     return ValueInteger(FieldIndex(gbk_name));

@@ -2,8 +2,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace vexo {
 
 // System-wide hot key; nothing in the system handles it.
@@ -11,7 +9,7 @@ class HotKey {
  public:
   virtual ~HotKey() = default;
   // modifiers: 1 Alt, 2 Ctrl (3 both); key: a virtual-key code (88 is X).
-  virtual void Register(QWidget* window, QWidget* receiver, int modifiers, int key) = 0;
+  virtual void Register(int modifiers, int key) = 0;
 };
 
 // The autostart value: one named text value.

@@ -7,10 +7,13 @@ class QMenu;
 
 namespace vexo {
 
-// Notification-area icon. Mouse actions arrive through on_event as action codes:
-// 2 left button, 3 right button, 0 anything else.
+// Notification-area icon. Mouse actions arrive through on_event as action codes.
 class TrayIcon {
  public:
+  static constexpr int kOtherAction = 0;
+  static constexpr int kLeftButton = 2;
+  static constexpr int kRightButton = 3;
+
   virtual ~TrayIcon() = default;
   virtual void Set(const QIcon& icon, const QString& tip) = 0;
   virtual void Remove() = 0;

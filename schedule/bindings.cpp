@@ -1,4 +1,4 @@
-#include "app/bindings.h"
+#include "schedule/bindings.h"
 
 #include <QAbstractButton>
 #include <QTreeWidget>

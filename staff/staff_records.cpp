@@ -31,26 +31,57 @@ void SetInputText(QWidget* input, const std::string& gbk) {
   }
 }
 
-// The inputs in the order of the statements' columns: 照片, 员工编号, 姓名, 性别, 年龄, 籍贯,
-// 证件类型, 证件号码, 出生日期, 简介, 备注, 是否在职, 入职时间, 离职时间.
-std::vector<QWidget*> StatementInputs(StaffWindow& s) {
+// The form's fourteen inputs, each with the column of 员工信息 it is written to, in the table's
+// column order (database/schema.sql): a list row's cells 1 to 14 are these columns by position,
+// cell 0 being the key 序号. The statements, the filling from a row and the clearing go by it.
+struct StaffField {
+  const char* column;  // UTF-8, as in the statements
+  QWidget* input;
+};
+
+std::vector<StaffField> StaffFields(StaffWindow& s) {
   auto& u = s.ui;
-  return {u.图片编辑框, u.编号编辑框,     u.姓名编辑框,     u.性别组合框,     u.年龄编辑框,
-          u.籍贯编辑框, u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.简介编辑框,
-          u.备注编辑框, u.在职组合框,     u.入职时间编辑框, u.离职时间编辑框};
+  return {
+      {"员工编号", u.编号编辑框},     {"姓名", u.姓名编辑框},
+      {"性别", u.性别组合框},         {"年龄", u.年龄编辑框},
+      {"籍贯", u.籍贯编辑框},         {"证件类型", u.证件类型组合框},
+      {"证件号码", u.证件号码编辑框}, {"出生日期", u.出生日期编辑框},
+      {"照片", u.图片编辑框},         {"简介", u.简介编辑框},
+      {"备注", u.备注编辑框},         {"是否在职", u.在职组合框},
+      {"入职时间", u.入职时间编辑框}, {"离职时间", u.离职时间编辑框},
+  };
 }
 
-// The inputs that read the table's columns 1 to 14 back, by position.
-std::vector<QWidget*> ColumnInputs(StaffWindow& s) {
-  auto& u = s.ui;
-  return {u.编号编辑框,     u.姓名编辑框,     u.性别组合框,     u.年龄编辑框,    u.籍贯编辑框,
-          u.证件类型组合框, u.证件号码编辑框, u.出生日期编辑框, u.图片编辑框,    u.简介编辑框,
-          u.备注编辑框,     u.在职组合框,     u.入职时间编辑框, u.离职时间编辑框};
+// The statements name the columns of the fields and take the inputs' texts as the parameters
+// ?1 to ?14, in the fields' order; the texts never enter the SQL.
+std::string InsertStatement(const std::vector<StaffField>& fields) {
+  std::string columns;
+  std::string parameters;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) {
+      columns += ", ";
+      parameters += ", ";
+    }
+    columns += fields[i].column;
+    parameters += "?" + std::to_string(i + 1);
+  }
+  return "INSERT INTO 员工信息 (" + columns + ") VALUES (" + parameters + ")";
 }
 
-std::vector<std::string> StatementValues(StaffWindow& s) {
+// 修改's statement: the fields of every record whose staff number is parameter ?15.
+std::string UpdateStatement(const std::vector<StaffField>& fields) {
+  std::string assignments;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) assignments += ", ";
+    assignments += std::string(fields[i].column) + " = ?" + std::to_string(i + 1);
+  }
+  return "UPDATE 员工信息 SET " + assignments + " WHERE 员工编号 = ?" +
+         std::to_string(fields.size() + 1);
+}
+
+std::vector<std::string> StatementValues(const std::vector<StaffField>& fields) {
   std::vector<std::string> values;
-  for (QWidget* input : StatementInputs(s)) values.push_back(InputText(input));
+  for (const StaffField& field : fields) values.push_back(InputText(field.input));
   return values;
 }
 
@@ -68,7 +99,8 @@ const ListFillRule& StaffListRule() {
 // list. Both done: the form is emptied. Either refused (no open connection, a read-only file,
 // a file locked for longer than the connection waits): the list keeps its rows, the form what
 // was typed, so that nothing is lost, and the user is told, as in the timetable.
-void RunStaffStatement(StaffWindow& s, const char* sql, const std::vector<std::string>& values) {
+void RunStaffStatement(StaffWindow& s, const std::string& sql,
+                       const std::vector<std::string>& values) {
   if (!s.记录集2.Execute(sql, values) || !ReloadStaffTable(s)) {
     ShowDataError(s.main, &s);
     return;
@@ -76,14 +108,6 @@ void RunStaffStatement(StaffWindow& s, const char* sql, const std::vector<std::s
   ClearStaffForm(s);
 }
 
-const char* const kInsertStaff =
-    "INSERT INTO 员工信息 (照片, 员工编号, 姓名, 性别, 年龄, 籍贯, 证件类型, 证件号码, 出生日期, "
-    "简介, 备注, 是否在职, 入职时间, 离职时间) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
-const char* const kUpdateStaff =
-    "UPDATE 员工信息 SET 照片 = ?1, 员工编号 = ?2, 姓名 = ?3, 性别 = ?4, 年龄 = ?5, 籍贯 = ?6, "
-    "证件类型 = ?7, 证件号码 = ?8, 出生日期 = ?9, 简介 = ?10, 备注 = ?11, 是否在职 = ?12, "
-    "入职时间 = ?13, 离职时间 = ?14 WHERE 员工编号 = ?15";
 const char* const kDeleteStaff = "DELETE FROM 员工信息 WHERE 员工编号 = ?1";
 
 }  // namespace
@@ -130,13 +154,15 @@ void AddStaffRecord(StaffWindow& s) {
     s.main.platform.dialogs->MessageBox(&s, Gbk("内容不能为空"), "");
     return;
   }
-  RunStaffStatement(s, kInsertStaff, StatementValues(s));
+  const std::vector<StaffField> fields = StaffFields(s);
+  RunStaffStatement(s, InsertStatement(fields), StatementValues(fields));
 }
 
 void ModifyStaffRecord(StaffWindow& s) {
-  std::vector<std::string> values = StatementValues(s);
+  const std::vector<StaffField> fields = StaffFields(s);
+  std::vector<std::string> values = StatementValues(fields);
   values.push_back(Text(s.ui.编号编辑框));
-  RunStaffStatement(s, kUpdateStaff, values);
+  RunStaffStatement(s, UpdateStatement(fields), values);
 }
 
 void DeleteStaffRecord(StaffWindow& s) {
@@ -144,22 +170,17 @@ void DeleteStaffRecord(StaffWindow& s) {
 }
 
 void ClearStaffForm(StaffWindow& s) {
-  auto& u = s.ui;
-  for (QWidget* input : std::vector<QWidget*>{
-           u.图片编辑框, u.编号编辑框, u.姓名编辑框, u.性别组合框, u.年龄编辑框, u.籍贯编辑框,
-           u.证件类型组合框, u.出生日期编辑框, u.证件号码编辑框, u.简介编辑框, u.备注编辑框,
-           u.在职组合框, u.入职时间编辑框, u.离职时间编辑框}) {
-    SetInputText(input, "");
-  }
+  for (const StaffField& field : StaffFields(s)) SetInputText(field.input, "");
   LoadStaffPhotoFromPath(s);
 }
 
 void OnStaffListSelect(StaffWindow& s) {
-  const std::vector<QWidget*> inputs = ColumnInputs(s);
-  for (int k = 1; k <= 14; ++k) {
+  const std::vector<StaffField> fields = StaffFields(s);
+  for (std::size_t k = 0; k < fields.size(); ++k) {
     const QList<QTreeWidgetItem*> selected = s.ui.员工资料列表框->selectedItems();
     if (selected.isEmpty()) return;
-    SetInputText(inputs[static_cast<std::size_t>(k - 1)], ToGbk(selected.first()->text(k)));
+    // Cell 0 is the key; field k is cell k + 1.
+    SetInputText(fields[k].input, ToGbk(selected.first()->text(static_cast<int>(k) + 1)));
   }
   LoadStaffPhotoFromPath(s);
 }

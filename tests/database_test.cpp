@@ -223,22 +223,20 @@ TEST_F(RecordsetTest, FieldsByIndexAndNameAndValuesPastTheEnd) {
 
   records.MoveFirst();
   EXPECT_EQ(records.ValueText(Gbk("播放内容")), Gbk("甲.wav"));
-  EXPECT_EQ(records.ValueInt(Gbk("小时")), 8);
-  EXPECT_EQ(records.ValueInt(Gbk("分钟")), 0);
-  EXPECT_FALSE(records.ValueIsEmpty(Gbk("分钟")));  // 0 is a minute
+  EXPECT_EQ(records.ValueInteger(Gbk("小时")), 8);
+  EXPECT_EQ(records.ValueInteger(Gbk("分钟")), 0);  // 0 is a minute
   records.MoveNext();
-  EXPECT_TRUE(records.ValueIsEmpty(Gbk("分钟")));
-  EXPECT_EQ(records.ValueInt(Gbk("分钟")), 0);
+  EXPECT_EQ(records.ValueInteger(Gbk("分钟")), std::nullopt);  // the empty text
   records.MoveNext();
-  EXPECT_TRUE(records.ValueIsEmpty(Gbk("小时")));
-  EXPECT_EQ(records.ValueInt(Gbk("分钟")), 0);  // "x" is no number
+  EXPECT_EQ(records.ValueInteger(Gbk("小时")), std::nullopt);  // NULL
+  EXPECT_EQ(records.ValueInteger(Gbk("分钟")), std::nullopt);  // "x" is no number
   EXPECT_EQ(records.ValueText(9), "");
   records.MoveNext();
   EXPECT_TRUE(records.AtEnd());
   records.MoveNext();
   EXPECT_TRUE(records.AtEnd());
   EXPECT_EQ(records.ValueText(0), "");
-  EXPECT_EQ(records.ValueInt(2), 0);
+  EXPECT_EQ(records.ValueInteger(2), std::nullopt);
 }
 
 TEST_F(RecordsetTest, AWholeNumberIsAnIntegerOrATextOfNothingButOneInSixtyFourBits) {
@@ -311,7 +309,7 @@ TEST_F(RecordsetTest, StatementsTakeTextParametersAndARefusedOneLeavesNothing) {
   // A parameter is only ever a value.
   EXPECT_TRUE(r.Execute("SELECT count(*) FROM 时间运行 WHERE 时间 = ?1", {"x' OR '1'='1"}));
   r.MoveFirst();
-  EXPECT_EQ(r.ValueInt(0), 0);
+  EXPECT_EQ(r.ValueInteger(0), 0);
   EXPECT_FALSE(r.Execute("SELECT * FROM no_such_table", {}));
   EXPECT_EQ(r.FieldName(0), "");
   EXPECT_TRUE(r.AtEnd());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QWidget>
 #include <functional>
 #include <string>
 
@@ -49,24 +48,22 @@ std::string StderrOf(const std::function<void()>& run) {
 
 TEST(X11HotKey, RegisterTwiceIsQuietWithoutADisplay) {
   CANNOT_RUN_IF(OnX(), "runs without an X display only");
-  QWidget window, label;
   auto hotkey = MakeX11HotKey();
   EXPECT_EQ(StderrOf([&] {
-              hotkey->Register(&window, &label, 3, 88);
-              hotkey->Register(&window, &label, 3, 88);
+              hotkey->Register(3, 88);
+              hotkey->Register(3, 88);
             }),
             "");
 }
 
 TEST(X11HotKeyOnXvfb, GrabsCtrlAltXOnTheRootWindow) {
   CANNOT_RUN_IF(!OnX(), "needs the xcb platform (see tests/integration/settings_hotkey.sh)");
-  QWidget window, label;
   EXPECT_FALSE(GrabTaken(ControlMask | Mod1Mask));
   {
     auto hotkey = MakeX11HotKey();
     EXPECT_EQ(StderrOf([&] {
-                hotkey->Register(&window, &label, 3, 88);
-                hotkey->Register(&window, &label, 3, 88);  // a second one changes nothing
+                hotkey->Register(3, 88);
+                hotkey->Register(3, 88);  // a second one changes nothing
               }),
               "");
     EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask));
@@ -86,11 +83,10 @@ TEST(X11HotKeyOnXvfb, ChordHeldByAnotherProgramStaysItsAndIsNoFailure) {
   XGrabKey(other, XKeysymToKeycode(other, XK_x), ControlMask | Mod1Mask, DefaultRootWindow(other),
            False, GrabModeAsync, GrabModeAsync);
   XSync(other, False);
-  QWidget window, label;
   auto hotkey = MakeX11HotKey();
   EXPECT_EQ(StderrOf([&] {
-              hotkey->Register(&window, &label, 3, 88);
-              hotkey->Register(&window, &label, 3, 88);
+              hotkey->Register(3, 88);
+              hotkey->Register(3, 88);
             }),
             "");
   EXPECT_TRUE(GrabTaken(ControlMask | Mod1Mask));

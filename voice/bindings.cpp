@@ -1,4 +1,4 @@
-#include "app/bindings.h"
+#include "voice/bindings.h"
 
 #include <QAbstractButton>
 #include <QSlider>

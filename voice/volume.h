@@ -6,8 +6,9 @@ namespace vexo {
 
 class MainWindow;
 
-// The volume half of the fourth creation step: selects the speakers line and puts the slider
-// at the position of the current master volume. Writing the position does not set the volume.
+// Run at creation, once the window is hidden (HideWindowAndInitVolumeSlider): selects the
+// speakers line and puts the slider at the position of the current master volume. Writing the
+// position does not set the volume.
 void InitVolumeSlider(MainWindow& w);
 // Sets both channels from the slider's position (while it is dragged, too).
 void SetVolumeFromSlider(MainWindow& w);

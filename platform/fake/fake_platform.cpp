@@ -122,7 +122,7 @@ void FakeDialogs::RunModal(QDialog& dialog) {
   if (on_modal) on_modal(dialog);
 }
 
-void FakeHotKey::Register(QWidget*, QWidget*, int modifiers, int key) {
+void FakeHotKey::Register(int modifiers, int key) {
   log_.Add("hotkey " + std::to_string(modifiers) + " " + std::to_string(key));
 }
 

@@ -104,7 +104,7 @@ class FakeDialogs final : public Dialogs {
 class FakeHotKey final : public HotKey {
  public:
   explicit FakeHotKey(Recorder& log) : log_(log) {}
-  void Register(QWidget* window, QWidget* receiver, int modifiers, int key) override;
+  void Register(int modifiers, int key) override;
 
  private:
   Recorder& log_;

@@ -12,9 +12,9 @@ class QtTrayIcon final : public TrayIcon {
   QtTrayIcon() {
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       int code = 0;
-                       if (reason == QSystemTrayIcon::Trigger) code = 2;
-                       if (reason == QSystemTrayIcon::Context) code = 3;
+                       int code = kOtherAction;
+                       if (reason == QSystemTrayIcon::Trigger) code = kLeftButton;
+                       if (reason == QSystemTrayIcon::Context) code = kRightButton;
                        if (!on_event) return;
                        // Runs as a window event of its own, like every other handler.
                        QMetaObject::invokeMethod(

@@ -31,7 +31,7 @@ class X11HotKey final : public HotKey {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  void Register(QWidget*, QWidget*, int modifiers, int key) override {
+  void Register(int modifiers, int key) override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     if (display_ == nullptr && !Open()) return;
     const KeySym sym = KeySymOfVirtualKey(key);
