@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
@@ -27,6 +28,8 @@ class WindowTest : public ::testing::Test {
   }
   // GBK text of the log box.
   std::string LogText() const;
+  // The message boxes shown, as "text | title" (only "text" when it has none) in UTF-8.
+  std::vector<std::string> Messages() const;
 
   FakePlatform p;
   VirtualEventLoop& loop = p.virtual_loop;
