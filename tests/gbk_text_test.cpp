@@ -1,7 +1,5 @@
 // GBK texts between the logic, the widgets, the settings file and the file system: nothing a
 // user or a client can put there may change or go missing on the way.
-#include <unistd.h>
-
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "platform/real/backends.h"
 #include "support/file_bytes.h"
+#include "support/pump.h"
 #include "support/wav_file.h"
 #include "support/window_fixture.h"
 #include "voice/clip_buttons.h"
@@ -277,11 +276,8 @@ TEST_F(BrowsedClipTest, ClipWithANameOutsideGbkPlays) {
   EXPECT_EQ(player->LengthSeconds(), 1) << "the browsed file did not open";
   const std::string wanted(reinterpret_cast<const char*>(samples.data()) + samples.size() / 2,
                            8192);
-  bool heard = false;
-  for (int i = 0; i < 500 && !heard; ++i) {
-    heard = ReadFileBytes(output).find(wanted) != std::string::npos;
-    if (!heard) usleep(10000);
-  }
+  const bool heard =
+      PumpUntil([&] { return ReadFileBytes(output).find(wanted) != std::string::npos; });
   EXPECT_TRUE(heard) << "the clip's samples never reached the audio output";
   player->Stop();
 }
