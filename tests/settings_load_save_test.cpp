@@ -62,7 +62,7 @@ class SettingsFilesTest : public WindowTest {
   QTemporaryDir folder;
 };
 
-TEST_F(SettingsFilesTest, LoadReadsNineteenKeysInOrderAndStoresEachAtOnce) {
+TEST_F(SettingsFilesTest, LoadReadsTwentyKeysInOrderAndStoresEachAtOnce) {
   std::string file = "[服务器]\n";
   for (int i = 0; i < 15; ++i)
     file += std::string(kBoxes[i].first) + "=v" + std::to_string(i) + "\n";
