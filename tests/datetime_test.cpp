@@ -5,6 +5,7 @@
 
 #include "common/datetime.h"
 #include "platform/real/backends.h"
+#include "support/pump.h"
 
 namespace vexo {
 namespace {
@@ -61,7 +62,8 @@ TEST(DateTimeTextTest, RealLoopTextIsTheLocalTimeOfTheClock) {
     EXPECT_TRUE(text == before || text == after) << before << " " << text << " " << after;
     if (i < 2) {
       const std::string first = loop->NowText();
-      while (loop->NowText() == first) loop->Wait(50000);  // into the next second
+      EXPECT_TRUE(PumpUntil([&] { return loop->NowText() != first; }))  // into the next second
+          << "the text stayed " << first;
     }
   }
   if (saved) {

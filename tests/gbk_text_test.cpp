@@ -1,7 +1,5 @@
 // GBK texts between the logic, the widgets, the settings file and the file system: nothing a
 // user or a client can put there may change or go missing on the way.
-#include <unistd.h>
-
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -15,16 +13,14 @@
 #include "common/widget_text.h"
 #include "platform/ini_file.h"
 #include "platform/real/backends.h"
+#include "support/file_bytes.h"
+#include "support/pump.h"
+#include "support/wav_file.h"
 #include "support/window_fixture.h"
 #include "voice/clip_buttons.h"
 
 namespace vexo {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every two-byte code of the GBK range: lead byte 81-FE, trail byte 40-7E or 80-FE.
 std::vector<std::string> AllTwoByteCodes() {
@@ -268,37 +264,10 @@ class BrowsedClipTest : public ::testing::Test {
   QPointer<MainWindow> w;
 };
 
-// A 16-bit stereo 44.1 kHz WAV file of noise, the device's own format.
-std::vector<int16_t> WriteNoiseWav(const std::string& path) {
-  std::vector<int16_t> samples(44100 * 2 / 2);
-  uint32_t state = 777;
-  for (auto& s : samples) {
-    state = state * 1103515245u + 12345u;
-    s = static_cast<int16_t>(static_cast<int32_t>((state >> 16) & 0x3fff) - 0x2000);
-  }
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + data_bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(data_bytes);
-  out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
-  return samples;
-}
-
 TEST_F(BrowsedClipTest, ClipWithANameOutsideGbkPlays) {
   const QString path = dir.filePath(QStringLiteral("Björk ñ 한 ß\u00A0€ \uE000 叫.wav"));
-  const auto samples = WriteNoiseWav(path.toStdString());
+  const auto samples = NoiseSamples(0.5, 777);
+  WriteWav(path.toStdString(), kDeviceFormat, samples);
   // The dialog hands over the chosen path as the logic's text, as the real dialog does.
   p.fake_dialogs.open_file_answers.push_back(ToGbk(path));
   BrowseFirstSentenceClip(*w);
@@ -307,11 +276,8 @@ TEST_F(BrowsedClipTest, ClipWithANameOutsideGbkPlays) {
   EXPECT_EQ(player->LengthSeconds(), 1) << "the browsed file did not open";
   const std::string wanted(reinterpret_cast<const char*>(samples.data()) + samples.size() / 2,
                            8192);
-  bool heard = false;
-  for (int i = 0; i < 500 && !heard; ++i) {
-    heard = ReadFile(output).find(wanted) != std::string::npos;
-    if (!heard) usleep(10000);
-  }
+  const bool heard =
+      PumpUntil([&] { return ReadFileBytes(output).find(wanted) != std::string::npos; });
   EXPECT_TRUE(heard) << "the clip's samples never reached the audio output";
   player->Stop();
 }

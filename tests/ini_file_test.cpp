@@ -11,19 +11,14 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "common/gbk.h"
+#include "support/file_bytes.h"
 
 namespace vexo {
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -118,7 +113,7 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherByte) {
   ASSERT_TRUE(WriteIniValue(file, "s", "new", "n"));
   ASSERT_TRUE(WriteIniValue(file, "t", "d", "4"));
   ASSERT_TRUE(WriteIniValue(file, "u", "e", "5"));
-  EXPECT_EQ(ReadBytes(file),
+  EXPECT_EQ(ReadFileBytes(file),
             "; kept\r\n"
             "[s]\r\n"
             "a=1\r\n"
@@ -132,7 +127,7 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherByte) {
             "e=5\r\n");
   // A new file has plain line feeds.
   ASSERT_TRUE(WriteIniValue(Path("n.dll"), Gbk("服务器2"), Gbk("超过点播数量"), "20"));
-  EXPECT_EQ(ReadBytes(Path("n.dll")), Gbk("[服务器2]\n超过点播数量=20\n"));
+  EXPECT_EQ(ReadFileBytes(Path("n.dll")), Gbk("[服务器2]\n超过点播数量=20\n"));
 }
 
 TEST_F(IniFileTest, FailedWritesSayFalseAndChangeNothing) {
@@ -149,14 +144,14 @@ TEST_F(IniFileTest, FailedWritesSayFalseAndChangeNothing) {
       {file, "k", "two\nlines"},         {file, "k", "cr\r"}, {file, "a=b", "v"}, {file, "", "v"},
   };
   for (const auto& c : cases) EXPECT_FALSE(WriteIniValue(c.path, "s", c.key, c.value)) << c.key;
-  EXPECT_EQ(ReadBytes(file), "[s]\nk=old\n");
+  EXPECT_EQ(ReadFileBytes(file), "[s]\nk=old\n");
   EXPECT_FALSE(WriteIniValue(file, "a]b", "k", "v"));
   if (geteuid() != 0) {  // root writes read-only files anyway
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     EXPECT_FALSE(WriteIniValue(file, "s", "k", "new"));
     ASSERT_EQ(chmod(file.c_str(), 0644), 0);
   }
-  EXPECT_EQ(ReadBytes(file), "[s]\nk=old\n");
+  EXPECT_EQ(ReadFileBytes(file), "[s]\nk=old\n");
   EXPECT_EQ(Entries(), QStringList({"f.dll", "folder.dll"}));  // no temporary file left
 }
 
@@ -170,7 +165,7 @@ TEST_F(IniFileTest, StopBeforeRenameLeavesTheOldFileWhole) {
   };
   EXPECT_FALSE(WriteIniValue(file, "s", "k", "new"));
   EXPECT_EQ(renamed, file);
-  EXPECT_EQ(ReadBytes(file), "[s]\nk=old\n");
+  EXPECT_EQ(ReadFileBytes(file), "[s]\nk=old\n");
   EXPECT_EQ(Entries(), QStringList({"c.dll"}));
 }
 
@@ -204,7 +199,7 @@ TEST_F(IniFileTest, KillDuringWritesLeavesAWholeFile) {
     const std::string x = ReadIniValue(file, "s", "x"), y = ReadIniValue(file, "s", "y");
     EXPECT_TRUE(x == big_a || x == big_b) << round << " x: " << x.size();
     EXPECT_TRUE(y == big_a || y == big_b) << round << " y: " << y.size();
-    EXPECT_EQ(ReadBytes(file), "[s]\nx=" + x + "\ny=" + y + "\n");
+    EXPECT_EQ(ReadFileBytes(file), "[s]\nx=" + x + "\ny=" + y + "\n");
   }
 }
 
@@ -213,9 +208,9 @@ TEST_F(IniFileTest, CopyReplacesOrFailsWithoutHarm) {
   WriteBytes(from, Gbk("[服务器]\n端口=8000\n"));
   WriteBytes(to, "old");
   ASSERT_TRUE(CopyFileAtomically(from, to));
-  EXPECT_EQ(ReadBytes(to), Gbk("[服务器]\n端口=8000\n"));
+  EXPECT_EQ(ReadFileBytes(to), Gbk("[服务器]\n端口=8000\n"));
   EXPECT_FALSE(CopyFileAtomically(Path("absent.dll"), to));
-  EXPECT_EQ(ReadBytes(to), Gbk("[服务器]\n端口=8000\n"));
+  EXPECT_EQ(ReadFileBytes(to), Gbk("[服务器]\n端口=8000\n"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("d.dll"));
   EXPECT_FALSE(CopyFileAtomically(from, Path("d.dll")));
   EXPECT_FALSE(CopyFileAtomically(Path("d.dll"), to));
@@ -247,7 +242,8 @@ TEST_F(IniFileTest, ValueEndsBeforeTheCarriageReturnsOfItsLineEnd) {
   EXPECT_EQ(ReadIniValue(file, Gbk("服务器"), Gbk("端口")), "8000");
   ASSERT_TRUE(WriteIniValue(file, Gbk("服务器"), Gbk("分'区'的发音"), Gbk("否")));
   ASSERT_TRUE(WriteIniValue(file, Gbk("服务器"), "new", "n"));
-  EXPECT_EQ(ReadBytes(file), Gbk("[服务器]\r\r\n分'区'的发音=否\r\r\n端口=8000\r\r\nnew=n\r\n"));
+  EXPECT_EQ(ReadFileBytes(file),
+            Gbk("[服务器]\r\r\n分'区'的发音=否\r\r\n端口=8000\r\r\nnew=n\r\n"));
 }
 
 // Hostile files in place of a settings file: none of them may hang or exhaust the program.
@@ -275,7 +271,7 @@ TEST_F(HostileFileTest, WhatIsNoRegularFileReadsAsAbsentAndIsNotWritten) {
     EXPECT_FALSE(CopyFileAtomically(path, to)) << path;
     EXPECT_LT(took.elapsed(), 30000) << path;  // milliseconds; a wait would be endless
   }
-  EXPECT_EQ(ReadBytes(to), "[s]\nk=old\n");
+  EXPECT_EQ(ReadFileBytes(to), "[s]\nk=old\n");
   struct stat st {};
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));  // still the pipe: not replaced by a file
@@ -292,7 +288,7 @@ TEST_F(HostileFileTest, FileOverOneMebibyteReadsAsAbsentAndIsKept) {
   WriteBytes(file, over);
   EXPECT_EQ(ReadIniValue(file, "s", "k", "(none)"), "(none)");
   EXPECT_FALSE(WriteIniValue(file, "s", "k", "w"));
-  EXPECT_EQ(ReadBytes(file), over);
+  EXPECT_EQ(ReadFileBytes(file), over);
   // 5 MB of line feeds, as a hostile file had them.
   WriteBytes(file, std::string(5'000'000, '\n') + tail);
   QElapsedTimer took;

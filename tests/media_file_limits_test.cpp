@@ -17,51 +17,12 @@
 #include "common/gbk.h"
 #include "platform/real/backends.h"
 #include "support/child_process.h"
+#include "support/wav_file.h"
 
 namespace vexo {
 namespace {
 
 constexpr int64_t kLargestClipBytes = int64_t{200} << 20;
-
-struct WavFormat {
-  uint16_t channels;
-  uint32_t rate;
-  // The header's byte-rate and block-align fields, when they are to disagree with the format.
-  std::optional<uint32_t> byte_rate = std::nullopt;
-  std::optional<uint16_t> block_align = std::nullopt;
-};
-
-// A 16-bit PCM WAV file of `seconds` of silence. `riff_size` and `data_size` replace the
-// sizes in its header when given (a recorder stopped mid-way leaves 0xFFFFFFFF); a `junk_bytes`
-// chunk of that many bytes (even) comes before the data.
-void WriteWav(const std::string& path, WavFormat f, double seconds,
-              std::optional<uint32_t> riff_size = std::nullopt,
-              std::optional<uint32_t> data_size = std::nullopt, uint32_t junk_bytes = 0) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const uint32_t block = f.channels * 2u;
-  const uint32_t data_bytes = static_cast<uint32_t>(seconds * f.rate) * block;
-  const uint32_t junk_chunk = junk_bytes ? 8 + junk_bytes : 0;
-  out.write("RIFF", 4);
-  u32(riff_size.value_or(36 + junk_chunk + data_bytes));
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(f.channels);
-  u32(f.rate);
-  u32(f.byte_rate.value_or(f.rate * block));
-  u16(f.block_align.value_or(static_cast<uint16_t>(block)));
-  u16(16);
-  if (junk_bytes) {
-    out.write("JUNK", 4);
-    u32(junk_bytes);
-    out.write(std::string(junk_bytes, 'x').data(), junk_bytes);
-  }
-  out.write("data", 4);
-  u32(data_size.value_or(data_bytes));
-  out.write(std::string(data_bytes, '\0').data(), data_bytes);
-}
 
 // A WAV file of `bytes` bytes in all whose header is true to it; sparse, so it costs no disk.
 void WriteSparseWav(const std::string& path, int64_t bytes) {

@@ -3,7 +3,6 @@
 #include "schedule/schedule_editor.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +16,7 @@
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "schedule/schedule_database.h"
+#include "support/as_nobody.h"
 #include "support/schedule_fixture.h"
 
 namespace vexo {
@@ -194,19 +194,6 @@ TEST_F(ScheduleEditorTest, DeleteRemovesEveryRowOfTheKeyAndASecondDeleteNothingM
   EXPECT_EQ(ScheduleColumns(), (Lines{"时间 80", "播放内容 200"}));
 }
 
-// The superuser may write any file and folder: what a user who may not is refused, the tests
-// ask as nobody.
-void AsUser(const std::function<void()>& fn) {
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(seteuid(65534), 0);
-  }
-  fn();
-  if (root) {
-    ASSERT_EQ(seteuid(0), 0);
-  }
-}
-
 TEST_F(ScheduleEditorTest, AnAddWaitsForALockThatAnotherProgramHoldsForAMoment) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(FilePath("vexo.mdb").c_str(), &other), SQLITE_OK);
@@ -256,7 +243,7 @@ TEST_F(ScheduleEditorTest, ARefusedStatementSaysSoAndKeepsTheInputsTheListAndThe
          ASSERT_EQ(chmod(path.c_str(), 0444), 0);
          ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
          // As at start-up, by a user who may only read the file.
-         AsUser([&] { ASSERT_TRUE(w->数据库连接1.Open("vexo.mdb", "")); });
+         AsNobody([&] { ASSERT_TRUE(w->数据库连接1.Open("vexo.mdb", "")); });
          ASSERT_EQ(sqlite3_db_readonly(w->数据库连接1.Handle(), "main"), 1);
          w->记录集1.Bind(&w->数据库连接1);
          ASSERT_TRUE(ReloadScheduleTable(*w));
@@ -310,7 +297,7 @@ TEST_F(ScheduleEditorTest, ARefusedStatementSaysSoAndKeepsTheInputsTheListAndThe
       const Lines before = State();
       const std::size_t errors = DataErrors();
       if (c.as_user) {
-        AsUser([&] { button->click(); });
+        AsNobody([&] { button->click(); });
       } else {
         button->click();
       }

@@ -7,13 +7,13 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "app/settings.h"
 #include "common/gbk.h"
 #include "platform/ini_file.h"
 #include "platform/real/backends.h"
+#include "support/file_bytes.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -83,10 +83,7 @@ class XdgAutostartTest : public WindowTest {
   QString EntryPath() const {
     return config.filePath(QStringLiteral("autostart/Orvane语音服务器.desktop"));
   }
-  std::string Entry() const {
-    std::ifstream f(EntryPath().toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  std::string Entry() const { return ReadFileBytes(EntryPath().toStdString()); }
   QTemporaryDir config;
   std::unique_ptr<Autostart> real = MakeXdgAutostart();
   std::optional<std::string> saved_;

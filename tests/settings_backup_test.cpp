@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/settings.h"
 #include "common/gbk.h"
+#include "support/file_bytes.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -35,17 +35,7 @@ class SettingsBackupTest : public WindowTest {
   static void Put(const QString& path, const std::string& bytes) {
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
   }
-  static std::string Get(const QString& path) {
-    std::ifstream f(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const auto& m : p.log.Whats("message ")) {
-      if (m != "message closed") out.push_back(GbkToUtf8(m.substr(8)));
-    }
-    return out;
-  }
+  static std::string Get(const QString& path) { return ReadFileBytes(path.toStdString()); }
   QString previous_dir;
   QTemporaryDir run;
 };

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "platform/ini_file.h"
+#include "support/file_bytes.h"
 #include "support/need.h"
 #include "support/window_fixture.h"
 
@@ -21,11 +21,6 @@ namespace vexo {
 namespace {
 
 constexpr int kPatienceMs = 120000;  // for a process on a loaded machine
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Ran {
   int exit_code = -1;
@@ -76,7 +71,7 @@ class SettingsGb18030Test : public WindowTest {
   // each line ended by `eol`: LF as shipped, CR LF as a file copied from a Windows PC.
   void LayOutFactoryFile(const std::string& eol) {
     std::string bytes;
-    for (char c : ReadBytes(VEXO_SOURCE_DIR "/forms/defaults/capesnpnbak.dll")) {
+    for (char c : ReadFileBytes(VEXO_SOURCE_DIR "/forms/defaults/capesnpnbak.dll")) {
       bytes += c == '\n' ? eol : std::string(1, c);
     }
     std::ofstream(Path("catsrvps.dll"), std::ios::binary) << bytes;
@@ -149,7 +144,7 @@ TEST_F(SettingsGb18030Test, EveryCharacterWrittenReadsBackInIconv) {
 // The README's commands for changing the port, run as a technician would run them in the run
 // folder, on a file that vexo itself has written.
 std::string PortRecipe() {
-  const std::string readme = ReadBytes(VEXO_SOURCE_DIR "/README.md");
+  const std::string readme = ReadFileBytes(VEXO_SOURCE_DIR "/README.md");
   const std::string intro = "from a UTF-8 terminal:\n";
   std::size_t at = readme.find(intro);
   if (at == std::string::npos) return {};
@@ -177,7 +172,7 @@ TEST_F(SettingsGb18030Test, ReadmePortRecipeChangesOnlyThePortsDigits) {
     w->ui.首句播放->setText(QString::fromUtf8("sound/한 €.wav"));
     w->ui.前置播音->setText(QString::fromUtf8("€5 前置播音 한"));
     SaveSettings(*w);
-    const std::string before = ReadBytes(Path("catsrvps.dll"));
+    const std::string before = ReadFileBytes(Path("catsrvps.dll"));
     ASSERT_EQ(ReadIniValue(Path("catsrvps.dll"), Gbk("服务器"), Gbk("端口")), "8000");
     const std::string port_line = "\n" + Gbk("端口=8000") + eol;
     const std::size_t at = before.find(port_line);
@@ -190,7 +185,7 @@ TEST_F(SettingsGb18030Test, ReadmePortRecipeChangesOnlyThePortsDigits) {
         RunProgram(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromStdString(recipe)},
                    folder.path());
     EXPECT_EQ(ran.exit_code, 0) << ran.err;
-    const std::string after = ReadBytes(Path("catsrvps.dll"));
+    const std::string after = ReadFileBytes(Path("catsrvps.dll"));
     const auto differ = std::mismatch(after.begin(), after.end(), expected.begin(), expected.end());
     EXPECT_TRUE(after == expected)
         << after.size() << " bytes where " << expected.size() << " were expected, first "
@@ -214,7 +209,7 @@ TEST_F(SettingsGb18030Test, ReadmePortRecipeLeavesTheFileWhenAStepFails) {
   const Ran ran = RunProgram(QStringLiteral("bash"),
                              {QStringLiteral("-c"), QString::fromStdString(recipe)}, folder.path());
   EXPECT_NE(ran.exit_code, 0);
-  EXPECT_EQ(ReadBytes(Path("catsrvps.dll")), bytes);
+  EXPECT_EQ(ReadFileBytes(Path("catsrvps.dll")), bytes);
 }
 
 }  // namespace

@@ -24,13 +24,6 @@ class SettingsLimitsTest : public WindowTest {
     WindowTest::SetUp();
     p.fake_files.program_folder = folder.path().toStdString();
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const auto& m : p.log.Whats("message ")) {
-      if (m != "message closed") out.push_back(GbkToUtf8(m.substr(8)));
-    }
-    return out;
-  }
   void Type(QLineEdit* box, const QString& keys) {
     for (QChar c : keys) {
       QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));

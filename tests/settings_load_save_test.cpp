@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/settings.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "platform/ini_file.h"
+#include "support/file_bytes.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -57,23 +57,12 @@ class SettingsFilesTest : public WindowTest {
   void WriteFile(const char* name, const std::string& utf8) {
     std::ofstream(Path(name), std::ios::binary) << Utf8ToGbk(utf8);
   }
-  std::string Bytes(const char* name) const {
-    std::ifstream f(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  std::string Bytes(const char* name) const { return ReadFileBytes(Path(name)); }
   QLineEdit* Box(int i) { return w->ui.*kBoxes[i].second; }
-  // The message boxes shown, as "text | title" in UTF-8.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const auto& m : p.log.Whats("message ")) {
-      if (m != "message closed") out.push_back(GbkToUtf8(m.substr(8)));
-    }
-    return out;
-  }
   QTemporaryDir folder;
 };
 
-TEST_F(SettingsFilesTest, LoadReadsNineteenKeysInOrderAndStoresEachAtOnce) {
+TEST_F(SettingsFilesTest, LoadReadsTwentyKeysInOrderAndStoresEachAtOnce) {
   std::string file = "[服务器]\n";
   for (int i = 0; i < 15; ++i)
     file += std::string(kBoxes[i].first) + "=v" + std::to_string(i) + "\n";

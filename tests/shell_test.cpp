@@ -146,26 +146,45 @@ TEST_F(ShellTest, ToolbarIndices) {
   EXPECT_EQ(p.log.Whats("modal").size(), 1u);
 }
 
+// What a way out leaves behind, read in the child it ended.
+struct AfterExit {
+  bool tray_visible;
+  bool window_gone;
+};
+
 TEST_F(ShellTest, ExitButtonRemovesIconDestroysWindowAndEndsWithZero) {
   Create();
-  EXPECT_EQ(ExitCodeOf([&] { w->ui.退出->click(); }), 0);
-  EXPECT_FALSE(p.fake_tray.visible);
-  EXPECT_TRUE(w.isNull());
+  const auto after = [&] { return AfterExit{p.fake_tray.visible, w.isNull()}; };
+  const auto exit = ExitInChild<AfterExit>([&] { w->ui.退出->click(); }, after);
+  ASSERT_EQ(exit.failure, "");
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_FALSE(exit.after.tray_visible);
+  EXPECT_TRUE(exit.after.window_gone);
 }
 
 TEST_F(ShellTest, CloseProgramMenuInsideAWaitEndsAtOnce) {
   Create();
+  struct AfterWait {
+    bool resumed;
+    double now_seconds;
+    AfterExit exit;
+  };
   bool resumed = false;
   loop.At(1.0, [&] { w->显示.actions()[4]->trigger(); });
-  const int code = ExitCodeOf([&] {
-    WaitMicroseconds(5000000);
-    resumed = true;
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_FALSE(resumed);
-  EXPECT_DOUBLE_EQ(loop.NowSeconds(), 1.0);
-  EXPECT_FALSE(p.fake_tray.visible);
-  EXPECT_TRUE(w.isNull());
+  const auto exit = ExitInChild<AfterWait>(
+      [&] {
+        WaitMicroseconds(5000000);
+        resumed = true;
+      },
+      [&] {
+        return AfterWait{resumed, loop.NowSeconds(), {p.fake_tray.visible, w.isNull()}};
+      });
+  ASSERT_EQ(exit.failure, "");
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_FALSE(exit.after.resumed);
+  EXPECT_DOUBLE_EQ(exit.after.now_seconds, 1.0);
+  EXPECT_FALSE(exit.after.exit.tray_visible);
+  EXPECT_TRUE(exit.after.exit.window_gone);
 }
 
 TEST(SplashTest, ShowsTwoSecondsThenLoadsTheHiddenMainWindow) {

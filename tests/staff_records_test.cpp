@@ -1,7 +1,6 @@
 // The staff records window on a real SQLite file: opening, the list, add, modify and delete by
 // staff number, the form filled from a selected row, and the refusals that keep the form.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -10,6 +9,7 @@
 #include "app/shell.h"
 #include "common/datetime.h"
 #include "common/gbk.h"
+#include "support/as_nobody.h"
 #include "support/staff_fixture.h"
 
 namespace vexo {
@@ -42,14 +42,6 @@ class StaffRecordsTest : public StaffTest {
   void Add(const Texts& record) {
     FillForm(record);
     staff->ui.添加->click();
-  }
-  // The message boxes shown, by their texts.
-  Texts Messages() {
-    Texts shown;
-    for (const auto& what : p.log.Whats("message ")) {
-      if (what != "message closed") shown.push_back(what);
-    }
-    return shown;
   }
 };
 
@@ -274,7 +266,7 @@ TEST_F(StaffRecordsTest, AnAddWithoutNumberIsRefusedAndKeepsTheForm) {
   typed[0] = "";
   FillForm(typed);
   s.ui.添加->click();
-  EXPECT_EQ(Messages(), Texts{Gbk("message 内容不能为空")});
+  EXPECT_EQ(Messages(), Texts{"内容不能为空"});
   EXPECT_TRUE(Records().empty());
   EXPECT_EQ(Form(), typed);
 }
@@ -294,7 +286,7 @@ TEST_F(StaffRecordsTest, WithoutAnOpenConnectionTheListHasOneUntitledColumn) {
     p.log.Clear();
     FillForm(kTyped);
     button->click();
-    EXPECT_EQ(Messages(), Texts{Gbk("message 数据错误!!!")}) << button->text().toStdString();
+    EXPECT_EQ(Messages(), Texts{"数据错误!!!"}) << button->text().toStdString();
     EXPECT_EQ(Form(), kTyped);
   }
 }
@@ -303,15 +295,8 @@ TEST_F(StaffRecordsTest, WithoutAnOpenConnectionTheListHasOneUntitledColumn) {
 void OpenReadOnly(MainWindow& w, const std::string& db_path, const std::string& folder) {
   ASSERT_EQ(chmod(db_path.c_str(), 0444), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-  // The superuser may write any file: the connection is opened as nobody.
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(seteuid(65534), 0);
-  }
-  const bool opened = w.数据库连接1.Open(Utf8ToGbk(db_path), "");
-  if (root) {
-    ASSERT_EQ(seteuid(0), 0);
-  }
+  bool opened = false;
+  AsNobody([&] { opened = w.数据库连接1.Open(Utf8ToGbk(db_path), ""); });
   ASSERT_TRUE(opened);
   ASSERT_EQ(sqlite3_db_readonly(w.数据库连接1.Handle(), "main"), 1);
 }
@@ -325,7 +310,7 @@ TEST_F(StaffRecordsTest, AReadOnlyFileRefusesEveryButtonAndTheFormIsKept) {
     p.log.Clear();
     FillForm(kTyped);
     button->click();
-    EXPECT_EQ(Messages(), Texts{Gbk("message 数据错误!!!")}) << button->text().toStdString();
+    EXPECT_EQ(Messages(), Texts{"数据错误!!!"}) << button->text().toStdString();
     EXPECT_EQ(Form(), kTyped);
     EXPECT_EQ(Records().size(), 1u);
     EXPECT_EQ(Records()[0][1], "旧");
@@ -341,7 +326,7 @@ TEST_F(StaffRecordsTest, ALockedFileRefusesTheAddAndTheFormIsKept) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   FillForm(kTyped);
   s.ui.添加->click();
-  EXPECT_EQ(Messages(), Texts{Gbk("message 数据错误!!!")});
+  EXPECT_EQ(Messages(), Texts{"数据错误!!!"});
   EXPECT_EQ(Form(), kTyped);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
@@ -379,7 +364,7 @@ TEST_F(StaffRecordsTest, AListThatCannotBeReadAgainKeepsItsRowsAndSaysSo) {
     c.button->click();
     EXPECT_TRUE(FileTaken());
     ReleaseFile();
-    EXPECT_EQ(Messages(), Texts{Gbk("message 数据错误!!!")});
+    EXPECT_EQ(Messages(), Texts{"数据错误!!!"});
     EXPECT_EQ(ListRows(), listed);
     EXPECT_EQ(Form(), kTyped);
     EXPECT_EQ(Records(), c.records);

@@ -4,7 +4,6 @@
 // and ended by their pid; where one cannot start, its tests are skipped.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -17,13 +16,11 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,70 +30,18 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
 #include "platform/real/mpris_music_control.h"
+#include "support/file_bytes.h"
 #include "support/need.h"
 #include "support/private_bus.h"
+#include "support/pump.h"
+#include "support/wav_file.h"
 #include "voice/volume.h"
 
 namespace vexo {
 namespace {
 
-// Every wait of these tests is for a condition, up to this long: far more than a loaded
-// machine takes, and well inside the test's own time limit.
-constexpr double kDeadlineSeconds = 60;
-
-// Processes Qt events until `done` holds or `seconds` have passed; true when it holds.
-bool ProcessEventsUntil(const std::function<bool()>& done, double seconds = kDeadlineSeconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // SDL2_mixer player
-
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-
-// A 16-bit PCM WAV file of the device's own format, so the output holds its samples unchanged.
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + data_bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(kChannels);
-  u32(kRate);
-  u32(kRate * kChannels * 2);
-  u16(kChannels * 2);
-  u16(16);
-  out.write("data", 4);
-  u32(data_bytes);
-  out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
-}
-
-std::vector<int16_t> NoiseSamples(double seconds) {
-  std::vector<int16_t> samples(static_cast<std::size_t>(seconds * kRate) * kChannels);
-  uint32_t state = 12345;
-  for (auto& s : samples) {
-    state = state * 1103515245u + 12345u;
-    s = static_cast<int16_t>(static_cast<int32_t>((state >> 16) & 0x3fff) - 0x2000);
-  }
-  return samples;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SdlPlayerTest : public ::testing::Test {
  protected:
@@ -115,28 +60,28 @@ class SdlPlayerTest : public ::testing::Test {
 TEST_F(SdlPlayerTest, PlaysAClipIntoTheAudioOutput) {
   const auto samples = NoiseSamples(4);
   const std::string path = File("noise.wav");
-  WriteWav(path, samples);
+  WriteWav(path, kDeviceFormat, samples);
   auto player = MakeSdlMediaPlayer();
   player->Open(Utf8ToGbk(path));
   EXPECT_EQ(player->LengthSeconds(), 4);
   const char* bytes = reinterpret_cast<const char*>(samples.data());
-  const std::string early(bytes + kRate, 8192);  // from a quarter of a second in
+  const std::string early(bytes + kDeviceFormat.rate, 8192);  // from a quarter of a second in
   const std::string last(bytes + samples.size() * 2 - 8192, 8192);
   player->Play();
   // The output device takes the clip as fast as it plays: had Play waited for the clip's end,
   // the end would be in the output by now.
-  EXPECT_EQ(ReadFile(output_).find(last), std::string::npos)
+  EXPECT_EQ(ReadFileBytes(output_).find(last), std::string::npos)
       << "Play must not block for the clip's length";
   // A stretch of the clip must turn up, byte for byte, in the output.
   const bool heard =
-      ProcessEventsUntil([&] { return ReadFile(output_).find(early) != std::string::npos; });
+      PumpUntil([&] { return ReadFileBytes(output_).find(early) != std::string::npos; });
   EXPECT_TRUE(heard) << "the clip's samples never reached " << output_;
   player->Stop();
 }
 
 TEST_F(SdlPlayerTest, ReportsLengthsInWholeSecondsRoundedUp) {
-  WriteWav(File("long.wav"), std::vector<int16_t>(static_cast<std::size_t>(2.7 * kRate) * 2));
-  WriteWav(File("two.wav"), std::vector<int16_t>(static_cast<std::size_t>(2 * kRate) * 2));
+  WriteWav(File("long.wav"), kDeviceFormat, 2.7);
+  WriteWav(File("two.wav"), kDeviceFormat, 2);
   auto player = MakeSdlMediaPlayer();
   player->Open(Utf8ToGbk(File("long.wav")));
   EXPECT_EQ(player->LengthSeconds(), 3);
@@ -153,7 +98,7 @@ TEST_F(SdlPlayerTest, ReportsLengthsInWholeSecondsRoundedUp) {
 
 TEST_F(SdlPlayerTest, TakesGbkPathsRelativeToTheCurrentDirectory) {
   ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sound/真人语音")));
-  WriteWav(File("sound/真人语音/区.wav"), std::vector<int16_t>(kRate * 2));
+  WriteWav(File("sound/真人语音/区.wav"), kDeviceFormat, 1);
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir_.path()));
   auto player = MakeSdlMediaPlayer();
@@ -163,7 +108,7 @@ TEST_F(SdlPlayerTest, TakesGbkPathsRelativeToTheCurrentDirectory) {
 }
 
 TEST_F(SdlPlayerTest, RunsOnSilentlyWithoutADeviceAndTriesAgainAtTheNextOpen) {
-  WriteWav(File("long.wav"), std::vector<int16_t>(static_cast<std::size_t>(2.7 * kRate) * 2));
+  WriteWav(File("long.wav"), kDeviceFormat, 2.7);
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   auto player = MakeSdlMediaPlayer();
   player->Open(Utf8ToGbk(File("long.wav")));
@@ -263,14 +208,14 @@ class MprisTest : public ::testing::Test {
   // is answered after every answer and signal under way to that connection before it, and these
   // are handled in the order they came. Twice, for what the control asked on the first ones.
   void Settle() {
-    QDeadlineTimer deadline(static_cast<qint64>(kDeadlineSeconds * 1000));
+    QDeadlineTimer deadline(kDeadlineMs);
     for (int round = 0; round < 2; ++round) {
       QDBusPendingCallWatcher watcher(control_bus_.asyncCall(QDBusMessage::createMethodCall(
           QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
           QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"))));
       bool answered = false;
       QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
-      ASSERT_TRUE(ProcessEventsUntil([&] { return answered; }, deadline.remainingTime() / 1000.0))
+      ASSERT_TRUE(PumpUntil([&] { return answered; }, static_cast<int>(deadline.remainingTime())))
           << "the bus did not answer";
     }
   }
@@ -278,7 +223,7 @@ class MprisTest : public ::testing::Test {
   // control's connection: calls on one connection reach a player in the order they were sent,
   // so once every marker is in, a surplus call sent before it has been counted too.
   void ExpectCounts(const std::vector<int>& counts) {
-    const bool counted = ProcessEventsUntil([&] {
+    const bool counted = PumpUntil([&] {
       for (std::size_t i = 0; i < counts.size(); ++i) {
         if (players_[i]->play_pause < counts[i]) return false;
       }
@@ -290,7 +235,7 @@ class MprisTest : public ::testing::Test {
       markers_before.push_back(player->markers);
       player->SendMarker(control_bus_);
     }
-    const bool marked = ProcessEventsUntil([&] {
+    const bool marked = PumpUntil([&] {
       for (std::size_t i = 0; i < players_.size(); ++i) {
         if (players_[i]->markers <= markers_before[i]) return false;
       }
@@ -402,11 +347,11 @@ class AlsaMixerTest : public ::testing::Test {
                     QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
                     QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
                     "module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "/native"});
-    if (!daemon_->waitForStarted(static_cast<int>(kDeadlineSeconds * 1000))) {
+    if (!daemon_->waitForStarted(kDeadlineMs)) {
       why_not_ = "pulseaudio could not be started";
       return;
     }
-    const bool up = ProcessEventsUntil(
+    const bool up = PumpUntil(
         [] { return daemon_->state() != QProcess::Running || Pactl({"info"}).has_value(); });
     if (!up || daemon_->state() != QProcess::Running) {
       why_not_ = "pulseaudio did not come up: " + daemon_->readAll().toStdString();
@@ -447,8 +392,8 @@ class AlsaMixerTest : public ::testing::Test {
     QProcess pactl;
     pactl.setProcessEnvironment(env_);
     pactl.start(QStringLiteral("pactl"), args);
-    if (!pactl.waitForFinished(static_cast<int>(kDeadlineSeconds * 1000)) ||
-        pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
+    if (!pactl.waitForFinished(kDeadlineMs) || pactl.exitStatus() != QProcess::NormalExit ||
+        pactl.exitCode() != 0) {
       return std::nullopt;
     }
     return pactl.readAllStandardOutput().toStdString();
@@ -467,7 +412,7 @@ class AlsaMixerTest : public ::testing::Test {
         {"set-sink-volume", "@DEFAULT_SINK@", QString::number(left), QString::number(right)}));
   }
   void ExpectSinkVolume(long value) {
-    ProcessEventsUntil([&] { return SinkVolume() == std::make_pair(value, value); });
+    PumpUntil([&] { return SinkVolume() == std::make_pair(value, value); });
     EXPECT_EQ(SinkVolume(), std::make_pair(value, value));
   }
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/gbk.h"
 #include "platform/real/backends.h"
+#include "support/file_bytes.h"
 
 namespace vexo {
 namespace {
@@ -30,8 +30,7 @@ std::string StderrOf(const std::string& file, Fn&& fn) {
   dup2(saved, 2);
   close(saved);
   std::fclose(capture);
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadFileBytes(file);
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {

@@ -23,4 +23,12 @@ std::string WindowTest::LogText() const {
   return ToGbk(w->ui.状态编辑框->toPlainText());
 }
 
+std::vector<std::string> WindowTest::Messages() const {
+  std::vector<std::string> shown;
+  for (const auto& what : p.log.Whats("message ")) {
+    if (what != "message closed") shown.push_back(GbkToUtf8(what.substr(8)));
+  }
+  return shown;
+}
+
 }  // namespace vexo

@@ -1,0 +1,19 @@
+#pragma once
+// The stream SDL_mixer's decoders read a clip through: the clip file's first `size` bytes, as
+// many as it held when it was opened; what is written to it later is not part of the clip.
+#include <SDL_rwops.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vexo {
+
+// Reads `n` bytes at `offset`; fewer only at the file's end or on an error.
+size_t ReadAt(int fd, int64_t offset, void* to, size_t n);
+
+// A stream of the open file `fd`, which it takes: closing the stream closes the file. A seek
+// outside the positions 0 to INT64_MAX is refused and leaves the position where it was. Null
+// (the file closed) when SDL has no stream to give.
+SDL_RWops* ClipStream(int fd, int64_t size);
+
+}  // namespace vexo
