@@ -1,7 +1,6 @@
 #include "app/bindings.h"
 
 #include "app/clock.h"
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "callserver/bindings.h"
@@ -9,6 +8,7 @@
 #include "schedule/schedule_player.h"
 #include "voice/bindings.h"
 #include "voice/desk_buttons.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

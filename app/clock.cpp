@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "app/main_window.h"
 #include "common/datetime.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "callserver/call_server.h"
-#include "common/wait.h"
+#include "platform/wait.h"
 #include "schedule/schedule_database.h"
 #include "schedule/schedule_player.h"
 #include "voice/volume.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

@@ -6,11 +6,11 @@
 #include <QValidator>
 
 #include "app/clock.h"
-#include "app/main_window.h"
 #include "app/settings_backup.h"
 #include "common/gbk.h"
+#include "common/ini_file.h"
 #include "common/widget_text.h"
-#include "platform/ini_file.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -3,11 +3,11 @@
 #include <QLineEdit>
 #include <cstdint>
 
-#include "app/main_window.h"
 #include "common/gbk.h"
+#include "common/ini_file.h"
 #include "common/text_number.h"
 #include "common/widget_text.h"
-#include "platform/ini_file.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -8,10 +8,10 @@
 #include <QToolBar>
 
 #include "app/lifetime.h"
-#include "app/main_window.h"
 #include "callserver/call_server.h"
 #include "staff/staff_records.h"
 #include "staff/staff_window.h"
+#include "window/main_window.h"
 
 namespace vexo {
 
@@ -70,7 +70,8 @@ QIcon ProgramIcon() {
 
 void AttachWindowSkin() {
   // The skin only gives the windows a look; nothing depends on it.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(style);
 }
 
 void OnTrayEvent(MainWindow& w, int code) {

@@ -13,10 +13,10 @@
 
 #include "app/fonts.h"
 #include "app/lifetime.h"
-#include "app/main_window.h"
 #include "callserver/call_server.h"
 #include "common/widget_text.h"
 #include "platform/platform.h"
+#include "window/main_window.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#include "app/main_window.h"
 #include "callserver/call_handling.h"
 #include "callserver/call_server.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_window.h"
 #include "callserver/call_server.h"
 #include "common/datetime.h"
 #include "common/gbk.h"
 #include "common/text_number.h"
-#include "common/wait.h"
 #include "common/widget_text.h"
+#include "platform/wait.h"
 #include "voice/playback.h"
 #include "voice/seat_speech.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -12,10 +12,10 @@
 #include <climits>
 #include <cmath>
 
-#include "app/main_window.h"
 #include "common/gbk.h"
 #include "common/text_number.h"
 #include "common/widget_text.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QTreeWidget>
 
-#include "app/main_window.h"
 #include "schedule/schedule_editor.h"
 #include "schedule/schedule_player.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

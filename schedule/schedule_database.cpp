@@ -1,8 +1,9 @@
 #include "schedule/schedule_database.h"
 
-#include "app/main_window.h"
 #include "common/gbk.h"
-#include "common/list_fill.h"
+#include "database/data_error.h"
+#include "database/list_fill.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {
@@ -19,10 +20,6 @@ const ListFillRule& ScheduleListRule() {
   return rule;
 }
 
-void ShowDataError(MainWindow& w, QWidget* parent) {
-  w.platform.dialogs->MessageBox(parent, Gbk("数据错误!!!"), "");
-}
-
 void OpenScheduleDatabase(MainWindow& w) {
   if (w.数据库连接1.Open("vexo.mdb", "")) {
     w.记录集1.Bind(&w.数据库连接1);
@@ -30,7 +27,7 @@ void OpenScheduleDatabase(MainWindow& w) {
     BuildScheduleListColumns(w);
     FillScheduleListRows(w);
   } else {
-    ShowDataError(w, &w);
+    ShowDataError(*w.platform.dialogs, &w);
   }
 }
 

@@ -8,10 +8,6 @@ namespace vexo {
 class MainWindow;
 struct ListFillRule;
 
-// The message box "数据错误!!!" over `parent`: the database did not open at start-up, or did
-// not carry out a statement of the timetable editor or the staff window.
-void ShowDataError(MainWindow& w, QWidget* parent);
-
 // The last step of start-up: opens "vexo.mdb" in the current directory, keeps the table
 // 时间运行 open in 记录集1 and shows it in 定时播放列表框; "数据错误!!!" when it cannot.
 void OpenScheduleDatabase(MainWindow& w);

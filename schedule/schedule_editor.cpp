@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
+#include "database/data_error.h"
 #include "schedule/schedule_database.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {
@@ -22,7 +23,7 @@ bool RunScheduleStatement(MainWindow& w, const char* sql, const std::vector<std:
   Recordset held = w.记录集1;
   if (w.记录集1.Execute(sql, values) && ReloadScheduleTable(w)) return true;
   w.记录集1 = std::move(held);
-  ShowDataError(w, &w);
+  ShowDataError(*w.platform.dialogs, &w);
   return false;
 }
 

@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 
-#include "app/main_window.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "voice/playback.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

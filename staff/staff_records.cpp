@@ -8,9 +8,9 @@
 
 #include "common/datetime.h"
 #include "common/gbk.h"
-#include "common/list_fill.h"
 #include "common/widget_text.h"
-#include "schedule/schedule_database.h"
+#include "database/data_error.h"
+#include "database/list_fill.h"
 #include "staff/staff_photo.h"
 #include "staff/staff_window.h"
 
@@ -102,7 +102,7 @@ const ListFillRule& StaffListRule() {
 void RunStaffStatement(StaffWindow& s, const std::string& sql,
                        const std::vector<std::string>& values) {
   if (!s.记录集2.Execute(sql, values) || !ReloadStaffTable(s)) {
-    ShowDataError(s.main, &s);
+    ShowDataError(*s.main.platform.dialogs, &s);
     return;
   }
   ClearStaffForm(s);

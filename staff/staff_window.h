@@ -4,10 +4,10 @@
 // MainWindow's database connection, platform and list column count.
 #include <QDialog>
 
-#include "app/main_window.h"
 #include "database/database.h"
 #include "staff/file_drop_target.h"
 #include "ui_StaffWindow.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

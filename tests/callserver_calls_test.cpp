@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "app/main_window.h"
 #include "callserver/call_handling.h"
 #include "callserver/call_server.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "support/window_fixture.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

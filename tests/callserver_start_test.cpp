@@ -1,11 +1,11 @@
 // Starting and stopping the call server: the port taken from the setting, the log lines, the
 // status bar and the title; the address of the last connected client.
-#include "app/main_window.h"
 #include "callserver/call_handling.h"
 #include "callserver/call_server.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "support/window_fixture.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

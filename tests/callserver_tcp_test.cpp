@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_window.h"
 #include "callserver/call_handling.h"
 #include "callserver/call_server.h"
 #include "common/gbk.h"
@@ -29,6 +28,7 @@
 #include "platform/real/backends.h"
 #include "support/free_port.h"
 #include "support/pump.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "common/gbk.h"
-#include "common/list_fill.h"
 #include "common/widget_text.h"
+#include "database/list_fill.h"
 #include "schedule/schedule_database.h"
 #include "support/schedule_fixture.h"
 

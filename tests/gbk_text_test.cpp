@@ -10,8 +10,8 @@
 
 #include "app/settings.h"
 #include "common/gbk.h"
+#include "common/ini_file.h"
 #include "common/widget_text.h"
-#include "platform/ini_file.h"
 #include "platform/real/backends.h"
 #include "support/file_bytes.h"
 #include "support/pump.h"

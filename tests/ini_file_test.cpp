@@ -1,5 +1,5 @@
 // The INI reader and writer of the settings files, on real files.
-#include "platform/ini_file.h"
+#include "common/ini_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "common/gbk.h"
+#include "common/ini_file.h"
 #include "common/widget_text.h"
-#include "platform/ini_file.h"
 #include "support/schedule_fixture.h"
 
 namespace vexo {

@@ -11,7 +11,7 @@
 
 #include "app/settings.h"
 #include "common/gbk.h"
-#include "platform/ini_file.h"
+#include "common/ini_file.h"
 #include "platform/real/backends.h"
 #include "support/file_bytes.h"
 #include "support/window_fixture.h"

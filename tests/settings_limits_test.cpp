@@ -9,7 +9,7 @@
 
 #include "app/settings.h"
 #include "common/gbk.h"
-#include "platform/ini_file.h"
+#include "common/ini_file.h"
 #include "support/window_fixture.h"
 
 namespace vexo {

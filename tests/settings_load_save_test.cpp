@@ -14,7 +14,7 @@
 #include "app/settings.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
-#include "platform/ini_file.h"
+#include "common/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/window_fixture.h"
 

@@ -1,4 +1,6 @@
 // Start-up, the refused close, the ways out, the tray icon and the toolbar.
+#include "app/shell.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,9 +12,8 @@
 #include <cstdlib>
 
 #include "app/lifetime.h"
-#include "app/shell.h"
 #include "common/gbk.h"
-#include "common/wait.h"
+#include "platform/wait.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -91,8 +92,9 @@ TEST_F(ShellTest, TrayCodes) {
   for (int code : {0, 1, 4, 5, -1, 515}) OnTrayEvent(*w, code);
   EXPECT_TRUE(p.log.Whats("popup").empty());
   OnTrayEvent(*w, 3);  // also while shown
-  EXPECT_EQ(p.log.Whats("popup"),
-            std::vector<std::string>{Gbk("popup 显示: [显示程序] [员工管理] [关于程序] | [关闭程序  ]")});
+  EXPECT_EQ(
+      p.log.Whats("popup"),
+      std::vector<std::string>{Gbk("popup 显示: [显示程序] [员工管理] [关于程序] | [关闭程序  ]")});
 }
 
 TEST_F(ShellTest, ShowingCentresTheWindowEachTime) {
@@ -112,7 +114,8 @@ TEST_F(ShellTest, TrayMenuItems) {
   actions[0]->trigger();
   EXPECT_TRUE(w->isVisible());
   actions[1]->trigger();
-  EXPECT_EQ(p.log.Whats("modal"), std::vector<std::string>{Gbk("modal Orvane.语音主服务器.员工管理")});
+  EXPECT_EQ(p.log.Whats("modal"),
+            std::vector<std::string>{Gbk("modal Orvane.语音主服务器.员工管理")});
   actions[2]->trigger();
   AboutWindow* about = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -137,9 +140,9 @@ TEST_F(ShellTest, ToolbarIndices) {
   EXPECT_TRUE(p.log.entries.empty());
   OnToolbarButton(*w, 1);
   OnToolbarButton(*w, 6);
-  EXPECT_EQ(p.log.Whats(), (std::vector<std::string>{
-                               Gbk("modal Orvane.语音主服务器.员工管理"),
-                               std::string("start xdg-open ") + HomePageAddress}));
+  EXPECT_EQ(p.log.Whats(),
+            (std::vector<std::string>{Gbk("modal Orvane.语音主服务器.员工管理"),
+                                      std::string("start xdg-open ") + HomePageAddress}));
   // The toolbar's own entries reach the same handler.
   p.log.Clear();
   w->toolbar_entries[1]->trigger();

@@ -25,7 +25,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/main_window.h"
 #include "common/gbk.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/real/backends.h"
@@ -36,6 +35,7 @@
 #include "support/pump.h"
 #include "support/wav_file.h"
 #include "voice/volume.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -1,5 +1,5 @@
 // The event-pumping wait: on the virtual loop for nesting and order, and once on Qt's loop.
-#include "common/wait.h"
+#include "platform/wait.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include <QAbstractButton>
 #include <QSlider>
 
-#include "app/main_window.h"
 #include "voice/clip_buttons.h"
 #include "voice/desk_buttons.h"
 #include "voice/playback.h"
 #include "voice/seat_speech.h"
 #include "voice/volume.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-#include "app/main_window.h"
 #include "common/widget_text.h"
 #include "voice/playback.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

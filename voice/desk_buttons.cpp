@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "app/main_window.h"
 #include "common/widget_text.h"
 #include "voice/playback.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

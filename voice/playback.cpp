@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/main_window.h"
-#include "common/wait.h"
 #include "common/widget_text.h"
+#include "platform/wait.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

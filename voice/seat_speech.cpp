@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <string>
 
-#include "app/main_window.h"
 #include "common/gbk.h"
-#include "common/wait.h"
 #include "common/widget_text.h"
+#include "platform/wait.h"
 #include "voice/playback.h"
+#include "window/main_window.h"
 
 namespace vexo {
 namespace {

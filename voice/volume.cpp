@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 
 namespace vexo {
 

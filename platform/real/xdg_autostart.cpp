@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/ini_file.h"
+#include "common/ini_file.h"
 #include "platform/real/backends.h"
 
 namespace vexo {

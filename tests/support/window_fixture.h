@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "support/child_process.h"
 

@@ -1,4 +1,4 @@
-#include "common/wait.h"
+#include "platform/wait.h"
 
 #include "platform/event_loop.h"
 

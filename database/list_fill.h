@@ -10,9 +10,9 @@ namespace vexo {
 class Recordset;
 
 struct ListFillRule {
-  int column_limit;                     // 0: one column per field
+  int column_limit;                      // 0: one column per field
   std::function<int(int)> column_width;  // width in pixels of column k
-  bool first_column_always;             // make column 0 even when field 0 has no name
+  bool first_column_always;              // make column 0 even when field 0 has no name
 };
 
 // Column step: empties the list, removes every column and makes one per field as `rule` says;

@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "common/ini_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

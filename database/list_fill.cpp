@@ -1,4 +1,4 @@
-#include "common/list_fill.h"
+#include "database/list_fill.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
