@@ -16,7 +16,8 @@ JOBS=$(nproc)
 run_suite() {
   local dir=$1
   shift
-  cmake -S "$SRC" -B "$dir" -G Ninja "$@"
+  # Warnings are errors here: the tree builds without one.
+  cmake -S "$SRC" -B "$dir" -G Ninja -DVEXO_WERROR=ON "$@"
   cmake --build "$dir" -j "$JOBS"
   (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
 }
