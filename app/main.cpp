@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFont>
+#include <optional>
 
 #include "app/fonts.h"
 #include "app/lifetime.h"
@@ -7,9 +8,12 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  if (!vexo::DesktopDisplayReachable()) return 1;
+  std::optional<vexo::DesktopDisplayHold> display = vexo::DesktopDisplayReachable();
+  if (!display) return 1;
   vexo::ChooseRealEventDispatcher();
   QApplication app(argc, argv);
+  // Qt has its own connection now: the check's may close without the X server resetting.
+  display->Close();
   Q_INIT_RESOURCE(vexo);  // the pictures live in the static core library
   vexo::InstallFonts();
   vexo::InstallChineseTranslation();

@@ -1,6 +1,7 @@
 #pragma once
 // Every platform facility the system uses, as one bundle handed to MainWindow.
 #include <memory>
+#include <optional>
 
 #include "platform/clock_setter.h"
 #include "platform/dialogs.h"
@@ -39,8 +40,26 @@ std::unique_ptr<Platform> MakeRealPlatform();
 // rather than glib's, which costs less per event (every call posts one). A QT_NO_GLIB that
 // the environment already sets is left as it is.
 void ChooseRealEventDispatcher();
+// The connection that the display check opened, closed by Close() or at the end of its scope.
+// It is kept until the application object has made its own connection: when the program is the
+// X server's only client (a session that runs it alone, a bare Xvfb), closing that last
+// connection makes the server reset, which can drop Qt's connection made just then (Qt aborts).
+class DesktopDisplayHold {
+ public:
+  explicit DesktopDisplayHold(void* display = nullptr) noexcept : display_(display) {}
+  DesktopDisplayHold(DesktopDisplayHold&& other) noexcept;
+  DesktopDisplayHold(const DesktopDisplayHold&) = delete;
+  DesktopDisplayHold& operator=(const DesktopDisplayHold&) = delete;
+  DesktopDisplayHold& operator=(DesktopDisplayHold&&) = delete;
+  ~DesktopDisplayHold();
+  void Close();
+
+ private:
+  void* display_;  // Xlib's Display, or none where no X display is needed
+};
 // Before the application object is made: whether the X display that the program's windows and
-// hot key need can be opened; says on the terminal why not (Qt itself would abort).
-bool DesktopDisplayReachable();
+// hot key need can be opened; says on the terminal why not (Qt itself would abort). A reachable
+// display comes with the check's connection still open, to be closed once QApplication exists.
+std::optional<DesktopDisplayHold> DesktopDisplayReachable();
 
 }  // namespace vexo

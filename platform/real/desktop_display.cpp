@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -9,16 +10,25 @@
 
 namespace vexo {
 
-bool DesktopDisplayReachable() {
+DesktopDisplayHold::DesktopDisplayHold(DesktopDisplayHold&& other) noexcept
+    : display_(std::exchange(other.display_, nullptr)) {}
+
+DesktopDisplayHold::~DesktopDisplayHold() { Close(); }
+
+void DesktopDisplayHold::Close() {
+  if (display_) XCloseDisplay(static_cast<Display*>(std::exchange(display_, nullptr)));
+}
+
+std::optional<DesktopDisplayHold> DesktopDisplayReachable() {
   // Another platform chosen on purpose (the tests' offscreen one, say) needs no X display.
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
+  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return DesktopDisplayHold();
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
     std::fprintf(stderr,
                  "vexo needs a graphical desktop session (X11), and DISPLAY is not set: "
                  "start it from a terminal of the desktop.\n");
-    return false;
+    return std::nullopt;
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -26,10 +36,9 @@ bool DesktopDisplayReachable() {
                  "vexo needs a graphical desktop session (X11), and the display \"%s\" "
                  "that DISPLAY names cannot be opened.\n",
                  name);
-    return false;
+    return std::nullopt;
   }
-  XCloseDisplay(display);
-  return true;
+  return DesktopDisplayHold(display);
 }
 
 }  // namespace vexo
