@@ -289,8 +289,8 @@ void WriteClosingClip(const std::string& path) {
 
 // A folder for the program to run in, with the empty database.
 void MakeRunFolder(const std::string& path) {
-  const std::string command = "mkdir -p '" + path + "' && sqlite3 '" + path + "/vexo.mdb' < '" +
-                              VEXO_SCHEMA_SQL + "'";
+  const std::string command =
+      "mkdir -p '" + path + "' && sqlite3 '" + path + "/vexo.mdb' < '" + VEXO_SCHEMA_SQL + "'";
   if (std::system(command.c_str()) != 0) Die("cannot make " + path + "/vexo.mdb");
 }
 

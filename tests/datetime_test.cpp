@@ -1,9 +1,10 @@
+#include "common/datetime.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
-#include "common/datetime.h"
 #include "platform/real/backends.h"
 #include "support/pump.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/settings.h"
 #include "common/gbk.h"
-#include "common/widget_text.h"
 #include "common/ini_file.h"
+#include "common/widget_text.h"
 #include "support/file_bytes.h"
 #include "support/need.h"
 #include "support/window_fixture.h"

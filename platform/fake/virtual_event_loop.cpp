@@ -74,7 +74,9 @@ void VirtualEventLoop::Dispatch(int64_t limit_us, bool inclusive) {
   }
 }
 
-void VirtualEventLoop::Post(std::function<void()> handler) { Schedule(now_us_, std::move(handler)); }
+void VirtualEventLoop::Post(std::function<void()> handler) {
+  Schedule(now_us_, std::move(handler));
+}
 
 std::unique_ptr<Timer> VirtualEventLoop::NewTimer(std::function<void()> on_tick) {
   return std::make_unique<VirtualTimer>(*this, std::move(on_tick));

@@ -1,8 +1,9 @@
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VEXO_CHECK_LEAKS_AT_EXIT 1

@@ -42,9 +42,7 @@ class ScheduleFixture : public WindowTest {
     Sql(sql.str() + extra_sql);
   }
   // Runs UTF-8 statements on vexo.mdb through a connection of its own (creating the file).
-  void Sql(const std::string& sql) {
-    ASSERT_EQ(ExecSqlOnFile(FilePath("vexo.mdb"), sql), "");
-  }
+  void Sql(const std::string& sql) { ASSERT_EQ(ExecSqlOnFile(FilePath("vexo.mdb"), sql), ""); }
   // Every row of a query as UTF-8 "a|b|..." lines; NULL shows as "NULL", an integer as "#8".
   std::vector<std::string> Query(const std::string& sql) {
     std::vector<std::string> rows;

@@ -1,15 +1,16 @@
 #pragma once
 // A whole MainWindow on the virtual loop with recording fakes.
+#include <gtest/gtest.h>
+
 #include <QPointer>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "window/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "support/child_process.h"
+#include "window/main_window.h"
 
 namespace vexo {
 
