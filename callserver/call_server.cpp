@@ -1,5 +1,7 @@
 #include "callserver/call_server.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -144,7 +146,18 @@ void DropOldestLogLines(QTextDocument* log, LogLineCount& count) {
 
 }  // namespace
 
-void SelectLogLinesOnTripleClick(QPlainTextEdit* box) { new LogLineTripleClick(box); }
+void SetUpLogBox(QPlainTextEdit* box) {
+  new LogLineTripleClick(box);
+  // The box's text document keeps all its text in one buffer and its paragraphs and pieces in
+  // two arrays, MBs each after a day's calls, as the call list its rows; each grows by
+  // doubling. glibc gives a block a mapping of its own only from its mmap threshold up, and it
+  // raises that threshold to the largest mapped block freed so far (what start-up happened to
+  // free differs from run to run). A block below the threshold that grows is copied into fresh
+  // memory, every page of which the system has to supply: a 1 MB to 2 MB step held the window
+  // thread, and with it every call in flight, for 20-40 ms. With the threshold fixed, large
+  // blocks always have mappings of their own, which grow in place by remapping.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
 
 int PortFromSettingText(const std::string& text) {
   const double value = std::trunc(TextToReal(text));
