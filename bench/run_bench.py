@@ -7,6 +7,7 @@ close_fds=True (Python's default) starts it with fork and exec, close_fds=False 
 posix_spawn; --shell puts `bash -c` in between. Run from the build folder's bench/:
 
     python3 ../../bench/run_bench.py [--runs 3] [--close-fds both|true|false] [--shell]
+                                     [--host ./call_bench_host] [--verbose]
 """
 import argparse
 import re
@@ -21,11 +22,12 @@ GOALS = {  # scenario: highest p99 ratio to the floor
     "announcing, 200 client(s)": 3.0,
 }
 RATIO = re.compile(r"^ratio vexo\s+(.+?)\s+p50 ([\d.]+)x\s+p99 ([\d.]+)x")
-ROW = re.compile(r"^(\w+)\s+(.+?)\s+sent\s+(\d+) answered\s+(\d+)")
+ROW = re.compile(r"^(\w+)\s+(.+?)\s+sent\s+(\d+) answered\s+(\d+)\s+p50\s+([\d.]+) us\s+"
+                 r"p99\s+([\d.]+) us\s+max\s+([\d.]+) us")
 
 
-def run_once(close_fds, shell):
-    argv = ["./call_bench", "./call_bench_host", "./call_floor_server"]
+def run_once(close_fds, shell, host):
+    argv = ["./call_bench", host, "./call_floor_server"]
     if shell:
         argv = ["bash", "-c", " ".join(argv)]
     done = subprocess.run(argv, capture_output=True, close_fds=close_fds, text=True)
@@ -33,6 +35,7 @@ def run_once(close_fds, shell):
         sys.exit(f"call_bench failed ({done.returncode}):\n{done.stdout}{done.stderr}")
     p99 = {}
     unanswered = []
+    idle_200 = {}  # target: (p99, max) in ms
     for line in done.stdout.splitlines():
         m = RATIO.match(line)
         if m:
@@ -40,7 +43,9 @@ def run_once(close_fds, shell):
         m = ROW.match(line)
         if m and m.group(3) != m.group(4):
             unanswered.append(line)
-    return p99, unanswered, done.stdout
+        if m and m.group(2) == "idle, 200 client(s)":
+            idle_200[m.group(1)] = (float(m.group(6)) / 1000, float(m.group(7)) / 1000)
+    return p99, unanswered, idle_200, done.stdout
 
 
 def main():
@@ -49,17 +54,21 @@ def main():
     parser.add_argument("--close-fds", choices=["both", "true", "false"], default="both")
     parser.add_argument("--shell", action="store_true", help="start it through bash -c")
     parser.add_argument("--verbose", action="store_true", help="print each run's whole output")
+    parser.add_argument("--host", default="./call_bench_host", help="the hosted program to run")
     args = parser.parse_args()
     ways = {"both": [True, False], "true": [True], "false": [False]}[args.close_fds]
     held = True
     for close_fds in ways:
         runs = []
         for k in range(args.runs):
-            p99, unanswered, output = run_once(close_fds, args.shell)
+            p99, unanswered, idle_200, output = run_once(close_fds, args.shell, args.host)
             if args.verbose:
                 print(output)
-            print(f"close_fds={close_fds} run {k + 1}: "
-                  + "  ".join(f"{s} {p99.get(s, float('nan')):.2f}x" for s in GOALS), flush=True)
+            print(f"close_fds={close_fds} run {k + 1}: p99 to the floor's: "
+                  + "  ".join(f"{s} {p99.get(s, float('nan')):.2f}x" for s in GOALS))
+            print("  idle, 200 clients: " + "  ".join(
+                f"{target} p99 {v[0]:.1f} ms max {v[1]:.1f} ms" for target, v in idle_200.items()),
+                flush=True)
             for line in unanswered:
                 print("  unanswered:", line)
                 held = False
