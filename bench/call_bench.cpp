@@ -219,15 +219,23 @@ struct Process {
   int in = -1;          // its standard input
 };
 
+// The target starts alike however the benchmark was started (a shell, a CI step, Python's
+// subprocess by fork or by posix_spawn): its standard input and output are its pipes to the
+// benchmark, its standard error is the benchmark's, it holds no other descriptor (not the
+// benchmark's nor what the benchmark inherited), and its signals are at their defaults and
+// unblocked (the benchmark itself ignores SIGPIPE).
 Process Spawn(const std::vector<std::string>& argv, const std::string& cwd = {}) {
   int to_child[2], from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) Die("pipe");
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) Die("pipe");
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(to_child[0], STDIN_FILENO);
     dup2(from_child[1], STDOUT_FILENO);
-    close(to_child[1]);
-    close(from_child[0]);
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (cpu_split.split) sched_setaffinity(0, sizeof cpu_split.target, &cpu_split.target);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     std::vector<char*> args;
@@ -252,6 +260,8 @@ void End(Process& p) {
   kill(p.pid, SIGTERM);
   waitpid(p.pid, nullptr, 0);
   p.pid = -1;
+  std::fclose(p.out);
+  close(p.in);
 }
 
 long ResidentKb(pid_t pid) {

@@ -15,7 +15,7 @@ void BindCallServer(MainWindow& w) {
   const int widths[] = {60, 100, 200, 170};
   for (int i = 0; i < 4; ++i) list->setColumnWidth(i, widths[i]);
 
-  SelectLogLinesOnTripleClick(w.ui.状态编辑框);
+  SetUpLogBox(w.ui.状态编辑框);
 
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(list, &QWidget::customContextMenuRequested, &w,

@@ -1,5 +1,7 @@
 // Client calls on the virtual loop with the whole window: reply, list, log, counter, the
 // call-interval gate and the announcements, their timing and their nesting.
+#include <malloc.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "callserver/call_handling.h"
@@ -720,6 +723,25 @@ TEST_F(CallTest, ListAndLogKeepTheMostRecentFiftyThousand) {
   EXPECT_EQ(log.find("192.168.1.10"), std::string::npos);
   EXPECT_EQ(log.substr(0, 19 + line2.size()), "2026-12-15 10:00:02" + line2);
   EXPECT_EQ(log.substr(log.size() - 19 - line2.size()), "2026-12-15 10:01:15" + line2);
+}
+
+// The box's document and the call list keep MBs in blocks that grow by doubling. Each such
+// block has a mapping of its own, which grows in place, also after the process has freed a
+// larger one: glibc would otherwise raise its threshold for a mapping to that size, and a block
+// below it would be copied into fresh memory as it grows, page by page, while no call is
+// answered.
+TEST_F(CallTest, LargeBlocksHaveMappingsOfTheirOwnAfterALargerOneIsFreed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer has an allocator of its own";
+#endif
+  constexpr std::size_t kFreed = 8 << 20, kBlock = 1 << 20;
+  void* volatile freed = std::malloc(kFreed);
+  std::memset(freed, 1, kFreed);
+  std::free(freed);
+  const std::size_t mapped = mallinfo2().hblkhd;
+  void* volatile block = std::malloc(kBlock);
+  EXPECT_GE(mallinfo2().hblkhd, mapped + kBlock);
+  std::free(block);
 }
 
 TEST_F(CallTest, ListHasItsColumnsAndTheMenuChangesNothing) {
