@@ -730,7 +730,7 @@ TEST_F(CallTest, ListAndLogKeepTheMostRecentFiftyThousand) {
 // larger one: glibc would otherwise raise its threshold for a mapping to that size, and a block
 // below it would be copied into fresh memory as it grows, page by page, while no call is
 // answered.
-TEST_F(CallTest, LargeBlocksHaveMappingsOfTheirOwnAfterALargerOneIsFreed) {
+TEST_F(CallTest, LargeBlocksHaveMappingsOfTheirOwnAfterALargerOneIsFreedWithGlibcMalloc) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer has an allocator of its own";
 #endif
