@@ -140,33 +140,6 @@ bool HasGbkChar(const std::string& s, char c) {
   return false;
 }
 
-// Reads a whole regular file of at most `max_bytes`. Sets `*missing` when it does not exist.
-// Anything else at the path (a named pipe, a device, a folder) is not read, as OpenRegularFile
-// refuses it before a byte is read.
-bool ReadWholeFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes) {
-  const std::optional<OpenedFile> file = OpenRegularFile(path, max_bytes, missing);
-  if (!file) return false;
-  out->clear();
-  out->reserve(static_cast<std::size_t>(file->size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(file->fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(file->fd);
-      return false;
-    }
-    if (static_cast<int64_t>(out->size()) + n > max_bytes) {  // it grew while we read
-      ::close(file->fd);
-      return false;
-    }
-    out->append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(file->fd);
-  return true;
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -199,7 +172,7 @@ std::string ReadIniValue(const std::string& path, const std::string& section,
   if (SettingsFileTestHooks().on_read) SettingsFileTestHooks().on_read(path, section, key);
   std::string content;
   bool missing = false;
-  if (!ReadWholeFile(path, &content, &missing, kMaxSettingsFileBytes)) return default_value;
+  if (!ReadRegularFile(path, &content, &missing, kMaxSettingsFileBytes)) return default_value;
   const KeyPlace place = FindKey(content, AsGb18030(section), AsGb18030(key));
   if (!place.key_found) return default_value;
   return std::string(TextOf(content, place.key_line).substr(place.value_pos));
@@ -222,7 +195,7 @@ bool WriteIniValue(const std::string& path, const std::string& section_gbk,
   // whatever else it holds.
   std::string content;
   bool missing = false;
-  if (!ReadWholeFile(path, &content, &missing, kMaxSettingsFileBytes) && !missing) return false;
+  if (!ReadRegularFile(path, &content, &missing, kMaxSettingsFileBytes) && !missing) return false;
 
   const std::string entry = key + "=" + value;
   const KeyPlace place = FindKey(content, section, key);
@@ -292,7 +265,7 @@ bool WriteFileAtomically(const std::string& path_in, const std::string& bytes) {
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
   std::string bytes;
   bool missing = false;
-  if (!ReadWholeFile(from, &bytes, &missing, INT64_MAX)) return false;
+  if (!ReadRegularFile(from, &bytes, &missing, INT64_MAX)) return false;
   return WriteFileAtomically(to, bytes);
 }
 

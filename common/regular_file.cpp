@@ -24,4 +24,28 @@ std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_b
   return OpenedFile{fd, static_cast<int64_t>(st.st_size)};
 }
 
+bool ReadRegularFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes) {
+  const std::optional<OpenedFile> file = OpenRegularFile(path, max_bytes, missing);
+  if (!file) return false;
+  out->clear();
+  out->reserve(static_cast<std::size_t>(file->size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file->fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(file->fd);
+      return false;
+    }
+    if (static_cast<int64_t>(out->size()) + n > max_bytes) {  // it grew while we read
+      ::close(file->fd);
+      return false;
+    }
+    out->append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(file->fd);
+  return true;
+}
+
 }  // namespace vexo

@@ -20,4 +20,9 @@ struct OpenedFile {
 std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_bytes,
                                           bool* missing = nullptr);
 
+// Reads into `*out` the whole file `path` names, opened as OpenRegularFile opens it, when it is
+// and stays a regular file of at most `max_bytes`; false for anything else or a read error.
+// `*missing`, when given, tells whether the path names nothing at all.
+bool ReadRegularFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes);
+
 }  // namespace vexo

@@ -1,12 +1,10 @@
 #include "staff/staff_photo.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <cerrno>
+#include <string>
 
 #include "common/gbk.h"
 #include "common/regular_file.h"
@@ -35,35 +33,15 @@ void ShowStaffPicture(StaffWindow& s, const QByteArray& bytes) {
   box->setPixmap(picture);
 }
 
-namespace {
-
-// The `size` bytes of an opened file, fewer when it has shrunk since; none on a read error.
-QByteArray ReadPhoto(int fd, int64_t size) {
-  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {};
-    if (got == 0) break;
-    done += got;
-  }
-  bytes.truncate(done);
-  return bytes;
-}
-
-}  // namespace
-
 void LoadStaffPhotoFromPath(StaffWindow& s) {
   const QString path = FromGbk(Text(s.ui.图片编辑框));
   QByteArray bytes;
   // Only a regular file is read: a named pipe would hold the window until someone writes to it.
   if (!path.isEmpty()) {
-    const auto file =
-        OpenRegularFile(QFile::encodeName(path).toStdString(), kLargestStaffPhotoBytes);
-    if (file) {
-      bytes = ReadPhoto(file->fd, file->size);
-      ::close(file->fd);
+    std::string read;
+    if (ReadRegularFile(QFile::encodeName(path).toStdString(), &read, nullptr,
+                        kLargestStaffPhotoBytes)) {
+      bytes = QByteArray::fromStdString(read);
     }
   }
   ShowStaffPicture(s, bytes);
