@@ -95,6 +95,15 @@ class RawClient {
       }
     }
   }
+  // Everything received so far is `bytes`, waited for up to the shared deadline.
+  bool Receives(const std::string& bytes) {
+    return PumpUntil(
+        [&] {
+          ReadSome();
+          return received == bytes;
+        },
+        kDeadlineMs);
+  }
   // The server has closed the connection (after what it sent).
   bool Closed() {
     ReadSome();
@@ -252,12 +261,7 @@ TEST_F(TcpServerTest, ClientThatResetsWhileBytesWaitForItIsForgotten) {
   server->Send(connected[0], "nobody");  // gone: skipped
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   stays.Send("call");
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        stays.ReadSome();
-        return stays.received == "ok";
-      },
-      kDeadlineMs));
+  ASSERT_TRUE(stays.Receives("ok"));
   EXPECT_EQ(deliveries.size(), 1u);
 }
 
@@ -334,12 +338,7 @@ TEST_F(TcpServerTest, OutOfDescriptorsTheIdlestClientMakesRoom) {
   const bool others_accepted = PumpUntil([&] { return connected.size() == 3; }, kDeadlineMs);
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   third.Send("call");
-  const bool third_answered = PumpUntil(
-      [&] {
-        third.ReadSome();
-        return third.received == "ok";
-      },
-      kDeadlineMs);
+  const bool third_answered = third.Receives("ok");
   limit.Restore();
   ASSERT_TRUE(others_accepted) << connected.size();
   EXPECT_TRUE(third_answered);
@@ -370,12 +369,7 @@ TEST_F(TcpServerTest, OutOfDescriptorsWithNoClientAcceptingPausesWithoutSpinning
 
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   waiting.Send("call");
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        waiting.ReadSome();
-        return waiting.received == "ok";
-      },
-      kDeadlineMs));
+  ASSERT_TRUE(waiting.Receives("ok"));
 }
 
 // A client the kernel refuses to watch (on accepting it, on watching it for room to write, or
@@ -418,12 +412,7 @@ TEST_P(RefusedClientWatchTest, ClientIsClosedAtOnceAndTheNextIsServed) {
   RawClient served(port);
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   served.Send("call");
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        served.ReadSome();
-        return served.received == "ok";
-      },
-      kDeadlineMs));
+  ASSERT_TRUE(served.Receives("ok"));
   EXPECT_EQ(server->ClientCount(), 1u);
 }
 
@@ -476,12 +465,7 @@ TEST_F(TcpServerTest, ListenerRefusedWhenAcceptingResumesIsWatchedLater) {
 
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   waiting.Send("call");
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        waiting.ReadSome();
-        return waiting.received == "ok";
-      },
-      kDeadlineMs));
+  ASSERT_TRUE(waiting.Receives("ok"));
 }
 
 }  // namespace
