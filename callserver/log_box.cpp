@@ -131,8 +131,9 @@ void SetUpLogBox(QPlainTextEdit* box) {
   // doubling. glibc gives a block a mapping of its own only from its mmap threshold up, and it
   // raises that threshold to the largest mapped block freed so far (what start-up happened to
   // free differs from run to run). A block below the threshold that grows is copied into fresh
-  // memory, every page of which the system has to supply: a 1 MB to 2 MB step held the window
-  // thread, and with it every call in flight, for 20-40 ms. With the threshold fixed, large
+  // memory, every page of which the system has to supply: a step of 512 KB, 1 MB or 2 MB held
+  // the window thread, and with it every call in flight, for 2-6 ms on a quiet machine and 14 ms
+  // and more on a busy one. With the threshold fixed, large
   // blocks always have mappings of their own, which grow in place by remapping.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
