@@ -23,8 +23,10 @@ class EventLoop {
   virtual ~EventLoop() = default;
   // Processes window events until at least `microseconds` have passed. Returns at once, without
   // processing anything, for 0 or less. A handler that runs inside runs to its end, and nested
-  // waits keep their own deadlines.
-  virtual void Wait(int32_t microseconds) = 0;
+  // waits keep their own deadlines. When `shorter` is given, it is asked again after each
+  // event handled inside: a length it gives (microseconds from the wait's start) below the
+  // wait's own becomes the wait's length, so that the wait may end at once.
+  virtual void Wait(int32_t microseconds, const std::function<int64_t()>& shorter = {}) = 0;
   // Queues a handler to run as a window event (the next time events are processed).
   virtual void Post(std::function<void()> handler) = 0;
   virtual std::unique_ptr<Timer> NewTimer(std::function<void()> on_tick) = 0;

@@ -9,4 +9,9 @@ void WaitMicroseconds(int32_t microseconds) {
   CurrentEventLoop().Wait(microseconds);
 }
 
+void WaitMicroseconds(int32_t microseconds, const std::function<int64_t()>& shorter) {
+  if (microseconds <= 0) return;
+  CurrentEventLoop().Wait(microseconds, shorter);
+}
+
 }  // namespace vexo

@@ -2,10 +2,13 @@
 // on the virtual loop with the recording fakes.
 #include <QLineEdit>
 #include <QPushButton>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/gbk.h"
 #include "common/widget_text.h"
+#include "platform/wait.h"
 #include "support/window_fixture.h"
 #include "voice/playback.h"
 
@@ -226,6 +229,51 @@ TEST_F(PlaybackTest, PlayAndWaitWaitsTheLengthWhileEventsRunNested) {
   p.fake_player.missing.insert("gone.wav");
   PlayAndWait(*w, "gone.wav");
   EXPECT_EQ(loop.NowMicros(), 3000000);
+}
+
+// A clip's header may claim more sound than the clip holds. Once the clip has played to its end
+// by itself, its wait ends at the whole second its sound rounds up to; an honest clip waits its
+// length as ever, and a clip that a nested one cut off keeps the wait its header gave.
+TEST_F(PlaybackTest, AWaitForAClipEndsAtTheWholeSecondOfTheSoundItHeld) {
+  // What a nested event at 0.5 s does: nothing, open another clip, or wait 3 s.
+  enum Nested { kNothing, kCutOff, kNestedWait };
+  const struct {
+    const char* name;
+    int32_t length;
+    double sound;
+    Nested nested;
+    double ends;
+  } cases[] = {
+      {"honest, whole seconds", 3, 3, kNothing, 3},
+      {"honest, 2.7 s", 3, 2.7, kNothing, 3},
+      {"claims the longest wait, holds 1 s", INT32_MAX, 1, kNothing, 1},
+      {"claims 100 s, holds 0.4 s", 100, 0.4, kNothing, 1},
+      {"claims 100 s, holds 1.2 s", 100, 1.2, kNothing, 2},
+      {"claims 100 s, cut off before its end", 100, 1, kCutOff, 100},
+      {"claims 100 s, ends inside a nested wait", 100, 1, kNestedWait, 3.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double t0 = loop.NowSeconds();
+    p.fake_player.lengths["clip.wav"] = c.length;
+    p.fake_player.sounds["clip.wav"] = c.sound;
+    loop.At(t0 + 0.5, [&] {
+      if (c.nested == kCutOff) PlayNoWait(*w, "other.wav");
+      if (c.nested == kNestedWait) WaitMicroseconds(3000000);
+    });
+    PlayAndWait(*w, "clip.wav");
+    EXPECT_NEAR(loop.NowSeconds() - t0, c.ends, 1e-9);
+    loop.RunFor(200);  // what is left of the nested events
+  }
+}
+
+TEST_F(PlaybackTest, ADeskAnnouncementOfAClipThatHoldsLessThanItsHeaderEndsAfterItsSound) {
+  SetText(w->ui.请主管到服务台框, "boss.wav");
+  p.fake_player.lengths["boss.wav"] = 100;
+  p.fake_player.sounds["boss.wav"] = 1.5;
+  w->ui.请主管到服务台->click();
+  // Its sound's 2 s, then the 2 s that follow every announcement.
+  EXPECT_EQ(p.log.Timeline("chord"), (std::vector<std::string>{"0.0 chord", "4.0 chord"}));
 }
 
 TEST_F(PlaybackTest, ClosingClipReadsItsBoxAfterThePauseAndEndsWithTheChord) {

@@ -26,11 +26,11 @@ std::array<QPushButton*, 6> AnnouncementButtons(MainWindow& w) {
 
 void PlayManualAnnouncement(MainWindow& w, QLineEdit* path_box) {
   MusicPauseChord(w);
-  PlayNoWait(w, Text(path_box));
+  const auto end = PlayNoWait(w, Text(path_box));
   DisableAnnouncementButtons(w);
   w.时钟1->SetInterval(kLockOutTickMs);
   w.LockOutCountdown = kLockOutTicks;
-  WaitClipLength(w.媒体播放1.LengthSeconds(), kAfterClipUs);
+  WaitClipLength(w, end, kAfterClipUs);
   MusicPauseChord(w);
 }
 

@@ -10,19 +10,26 @@
 
 namespace vexo {
 
-void PlayNoWait(MainWindow& w, const std::string& gbk_path) {
+std::shared_ptr<const ClipEnd> PlayNoWait(MainWindow& w, const std::string& gbk_path) {
   w.媒体播放1.Open(gbk_path);
-  w.媒体播放1.Play();
+  return w.媒体播放1.Play();
 }
 
 void PlayAndWait(MainWindow& w, const std::string& gbk_path) {
-  PlayNoWait(w, gbk_path);
-  WaitClipLength(w.媒体播放1.LengthSeconds());
+  WaitClipLength(w, PlayNoWait(w, gbk_path));
 }
 
-void WaitClipLength(int32_t seconds, int64_t extra_microseconds) {
-  const int64_t wait = int64_t{seconds} * 1000000 + extra_microseconds;
-  WaitMicroseconds(static_cast<int32_t>(std::min<int64_t>(wait, INT32_MAX)));
+void WaitClipLength(MainWindow& w, const std::shared_ptr<const ClipEnd>& end,
+                    int64_t extra_microseconds) {
+  const auto wait = [extra_microseconds](int32_t seconds) {
+    return std::min<int64_t>(int64_t{seconds} * 1000000 + extra_microseconds, INT32_MAX);
+  };
+  const int64_t length = wait(w.媒体播放1.LengthSeconds());
+  // A header may claim more sound than its clip holds: once the clip has played to its end, the
+  // wait lasts as long as its sound. A clip that another one cut off keeps the wait it had.
+  WaitMicroseconds(static_cast<int32_t>(length), [&] {
+    return end->sound_seconds ? std::min(length, wait(*end->sound_seconds)) : length;
+  });
 }
 
 void PlayClosingClip(MainWindow& w, QLineEdit* box) {

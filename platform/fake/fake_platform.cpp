@@ -39,6 +39,7 @@ std::size_t Recorder::Count(const std::string& what) const {
 void FakeMediaPlayer::Open(const std::string& gbk_path) {
   log_.Add("open " + gbk_path);
   playing = false;
+  end_.reset();
   if (gbk_path.empty() || missing.count(gbk_path)) {
     open_path.reset();
   } else {
@@ -46,9 +47,22 @@ void FakeMediaPlayer::Open(const std::string& gbk_path) {
   }
 }
 
-void FakeMediaPlayer::Play() {
+std::shared_ptr<const ClipEnd> FakeMediaPlayer::Play() {
   log_.Add("play");
   playing = open_path.has_value();
+  end_ = std::make_shared<ClipEnd>();
+  if (!playing) return end_;
+  auto it = sounds.find(*open_path);
+  const double seconds = it == sounds.end() ? LengthSeconds() : it->second;
+  std::weak_ptr<ClipEnd> sounding = end_;
+  loop_.After(seconds, [this, sounding, seconds] {
+    const auto end = sounding.lock();
+    if (!end || end != end_) return;  // stopped or replaced before its end
+    end->sound_seconds = static_cast<int32_t>(std::ceil(seconds - 1e-6));
+    playing = false;
+    end_.reset();
+  });
+  return end_;
 }
 
 int32_t FakeMediaPlayer::LengthSeconds() {
@@ -60,6 +74,7 @@ int32_t FakeMediaPlayer::LengthSeconds() {
 void FakeMediaPlayer::Stop() {
   log_.Add("stop");
   playing = false;
+  end_.reset();
 }
 
 bool FakeMixer::SelectSpeakers() {

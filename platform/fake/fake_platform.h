@@ -40,14 +40,17 @@ struct ProgramExit {
 
 class FakeMediaPlayer final : public MediaPlayer {
  public:
-  explicit FakeMediaPlayer(Recorder& log) : log_(log) {}
+  FakeMediaPlayer(Recorder& log, VirtualEventLoop& loop) : log_(log), loop_(loop) {}
   void Open(const std::string& gbk_path) override;
-  void Play() override;
+  std::shared_ptr<const ClipEnd> Play() override;
   int32_t LengthSeconds() override;
   void Stop() override;
   // Length reported for a path; paths not set open with `default_length`; paths in `missing`
   // (and the empty path) cannot be opened.
   std::map<std::string, int32_t> lengths;
+  // Seconds of sound a path's clip really holds, after which a play of it ends by itself; a
+  // path not set holds as much as its length says.
+  std::map<std::string, double> sounds;
   std::set<std::string> missing;
   int32_t default_length = 0;
   std::optional<std::string> open_path;
@@ -55,6 +58,8 @@ class FakeMediaPlayer final : public MediaPlayer {
 
  private:
   Recorder& log_;
+  VirtualEventLoop& loop_;
+  std::shared_ptr<ClipEnd> end_;  // of the play that is sounding
 };
 
 class FakeMusicControl final : public MusicControl {
@@ -221,7 +226,7 @@ struct FakePlatform final : Platform {
   FakePlatform();
   VirtualEventLoop virtual_loop;
   Recorder log{virtual_loop};
-  FakeMediaPlayer fake_player{log};
+  FakeMediaPlayer fake_player{log, virtual_loop};
   FakeMusicControl fake_music{log};
   FakeMixer fake_mixer{log};
   FakeDialogs fake_dialogs{log};

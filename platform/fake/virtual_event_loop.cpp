@@ -1,5 +1,6 @@
 #include "platform/fake/virtual_event_loop.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexo {
@@ -48,30 +49,32 @@ class VirtualTimer final : public Timer {
 
 VirtualEventLoop::VirtualEventLoop(QDateTime start) : start_(std::move(start)) {}
 
-void VirtualEventLoop::Wait(int32_t microseconds) {
+void VirtualEventLoop::Wait(int32_t microseconds, const std::function<int64_t()>& shorter) {
   waits_.push_back(microseconds);
   if (microseconds <= 0) return;
-  const int64_t deadline = now_us_ + microseconds;
+  const int64_t start = now_us_;
+  int64_t deadline = start + microseconds;
   ++depth_;
   struct Leave {
     int& depth;
     ~Leave() { --depth; }
   } leave{depth_};
-  Dispatch(deadline, false);
+  do {
+    if (shorter) deadline = std::min(deadline, start + shorter());
+  } while (DispatchOne(deadline, false));
   if (now_us_ < deadline) now_us_ = deadline;
 }
 
-void VirtualEventLoop::Dispatch(int64_t limit_us, bool inclusive) {
-  for (;;) {
-    auto it = queue_.begin();
-    if (it == queue_.end()) return;
-    const int64_t at = it->first.first;
-    if (inclusive ? at > limit_us : at >= limit_us) return;
-    auto event = std::move(it->second);
-    queue_.erase(it);
-    if (at > now_us_) now_us_ = at;
-    event();
-  }
+bool VirtualEventLoop::DispatchOne(int64_t limit_us, bool inclusive) {
+  auto it = queue_.begin();
+  if (it == queue_.end()) return false;
+  const int64_t at = it->first.first;
+  if (inclusive ? at > limit_us : at >= limit_us) return false;
+  auto event = std::move(it->second);
+  queue_.erase(it);
+  if (at > now_us_) now_us_ = at;
+  event();
+  return true;
 }
 
 void VirtualEventLoop::Post(std::function<void()> handler) {
@@ -98,7 +101,8 @@ void VirtualEventLoop::After(double seconds, std::function<void()> event) {
 
 void VirtualEventLoop::RunUntil(double seconds) {
   const int64_t until = static_cast<int64_t>(std::llround(seconds * 1e6));
-  Dispatch(until, true);
+  while (DispatchOne(until, true)) {
+  }
   if (now_us_ < until) now_us_ = until;
 }
 

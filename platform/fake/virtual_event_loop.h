@@ -16,7 +16,7 @@ class VirtualEventLoop final : public EventLoop {
  public:
   explicit VirtualEventLoop(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)));
 
-  void Wait(int32_t microseconds) override;
+  void Wait(int32_t microseconds, const std::function<int64_t()>& shorter = {}) override;
   void Post(std::function<void()> handler) override;
   std::unique_ptr<Timer> NewTimer(std::function<void()> on_tick) override;
   QDateTime Now() override;
@@ -44,8 +44,9 @@ class VirtualEventLoop final : public EventLoop {
   void Schedule(int64_t at_us, std::function<void()> event);
 
  private:
-  // Runs every event due before `limit_us` (or up to and including it, when `inclusive`).
-  void Dispatch(int64_t limit_us, bool inclusive);
+  // Runs the first event when it is due before `limit_us` (or up to and including it, when
+  // `inclusive`); false when none is.
+  bool DispatchOne(int64_t limit_us, bool inclusive);
 
   QDateTime start_;
   int64_t clock_offset_s_ = 0;  // from SetNow

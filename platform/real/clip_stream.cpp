@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace vexo {
 namespace {
 
 struct ClipFile {
   int fd;
-  int64_t size;
+  std::string head;
+  int64_t from;  // where the file's bytes after the head start
+  int64_t size;  // of the whole stream: head and file bytes
   int64_t position;
 };
 
@@ -34,7 +38,17 @@ size_t SDLCALL ClipRead(SDL_RWops* stream, void* to, size_t object_size, size_t 
   if (object_size == 0 || clip.position >= clip.size) return 0;
   const auto left = static_cast<uint64_t>(clip.size - clip.position);
   const size_t whole = static_cast<size_t>(std::min<uint64_t>(objects, left / object_size));
-  const size_t got = ReadAt(clip.fd, clip.position, to, whole * object_size);
+  const size_t wanted = whole * object_size;
+  size_t got = 0;
+  const auto head = static_cast<int64_t>(clip.head.size());
+  if (clip.position < head) {
+    got = std::min(wanted, static_cast<size_t>(head - clip.position));
+    std::memcpy(to, clip.head.data() + clip.position, got);
+  }
+  if (got < wanted) {
+    const int64_t at = clip.from + (clip.position + static_cast<int64_t>(got) - head);
+    got += ReadAt(clip.fd, at, static_cast<char*>(to) + got, wanted - got);
+  }
   clip.position += static_cast<int64_t>(got);
   return got / object_size;
 }
@@ -66,7 +80,7 @@ size_t ReadAt(int fd, int64_t offset, void* to, size_t n) {
   return done;
 }
 
-SDL_RWops* ClipStream(int fd, int64_t size) {
+SDL_RWops* ClipStream(int fd, int64_t size, std::string head, int64_t from) {
   SDL_RWops* stream = SDL_AllocRW();
   if (!stream) {
     ::close(fd);
@@ -78,7 +92,8 @@ SDL_RWops* ClipStream(int fd, int64_t size) {
   stream->read = ClipRead;
   stream->write = ClipWrite;
   stream->close = ClipClose;
-  stream->hidden.unknown.data1 = new ClipFile{fd, size, 0};
+  const auto whole = static_cast<int64_t>(head.size()) + size;
+  stream->hidden.unknown.data1 = new ClipFile{fd, std::move(head), from, whole, 0};
   return stream;
 }
 

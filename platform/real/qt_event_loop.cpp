@@ -1,3 +1,4 @@
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -43,14 +44,32 @@ class QtTimer final : public Timer {
 
 class QtEventLoop final : public EventLoop {
  public:
-  void Wait(int32_t microseconds) override {
+  void Wait(int32_t microseconds, const std::function<int64_t()>& shorter) override {
     if (microseconds <= 0) return;
-    const auto deadline = Clock::now() + std::chrono::microseconds(microseconds);
+    const auto start = Clock::now();
+    int64_t length = microseconds;
+    auto deadline = start + std::chrono::microseconds(length);
     // A precise single-shot wake-up at the deadline; no polling in between.
     QTimer wake;
     wake.setTimerType(Qt::PreciseTimer);
     wake.setSingleShot(true);
+    // A pass over the events may handle posted ones and then go on to sleep; when they gave a
+    // shorter wait, it returns instead, before it sleeps. (The connection ends with `wake`.)
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (shorter && dispatcher) {
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &wake, [&] {
+        if (shorter() < length) dispatcher->interrupt();
+      });
+    }
     for (;;) {
+      if (shorter) {
+        const int64_t asked = shorter();
+        if (asked < length) {
+          length = asked;
+          deadline = start + std::chrono::microseconds(length);
+          wake.stop();  // set again for the new deadline
+        }
+      }
       const auto left = deadline - Clock::now();
       if (left <= Clock::duration::zero()) break;
       if (!wake.isActive()) {
