@@ -14,17 +14,25 @@ namespace vexo {
 namespace {
 
 // Runs one statement of the editor through 记录集1, then reads the table again into 记录集1 and
-// the list; true when both were done. When the database refuses either (locked for longer than
-// it waits, a read-only file or folder, a full disk, the file or the table gone), 记录集1 gets
-// back the rows it held, which a tick may be walking, the list keeps its rows and the user is
-// told. A database that did not open was reported at start-up: nothing runs then.
+// the list; true when the statement was carried out. One that the database refuses (locked for
+// longer than it waits, a read-only file or folder, a full disk, the file or the table gone) is
+// reported as an error. One that it carries out stays done even when the table cannot be read
+// again: the user is told that the change was saved, so that nobody makes it twice. Either way
+// 记录集1 gets back the rows it held, which a tick may be walking, and the list keeps its rows.
+// A database that did not open was reported at start-up: nothing runs then.
 bool RunScheduleStatement(MainWindow& w, const char* sql, const std::vector<std::string>& values) {
   if (!w.记录集1.Bound()) return false;
   Recordset held = w.记录集1;
-  if (w.记录集1.Execute(sql, values) && ReloadScheduleTable(w)) return true;
-  w.记录集1 = std::move(held);
-  ShowDataError(*w.platform.dialogs, &w);
-  return false;
+  if (!w.记录集1.Execute(sql, values)) {
+    w.记录集1 = std::move(held);
+    ShowDataError(*w.platform.dialogs, &w);
+    return false;
+  }
+  if (!ReloadScheduleTable(w)) {
+    w.记录集1 = std::move(held);
+    ShowListReadError(*w.platform.dialogs, &w);
+  }
+  return true;
 }
 
 }  // namespace

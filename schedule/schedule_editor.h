@@ -9,7 +9,9 @@ class MainWindow;
 // 小时加分钟编辑框 := hour text ":" minute text.
 void ComposeScheduleTimeText(MainWindow& w);
 // Click handlers of 添加, 修改 and 删除. One that the database does not carry out shows
-// "数据错误!!!" and leaves the inputs, the list and the player's rows as they were.
+// "数据错误!!!" and leaves the inputs, the list and the player's rows as they were. One that it
+// carries out but whose table cannot be read again leaves the inputs as any change does, the
+// list and the player's rows as they were, and shows "数据已保存，列表读取错误!!!".
 void AddScheduleEntry(MainWindow& w);
 void ModifyScheduleEntry(MainWindow& w);
 void DeleteScheduleEntry(MainWindow& w);

@@ -95,20 +95,43 @@ const ListFillRule& StaffListRule() {
   return rule;
 }
 
+// Takes out of the list the rows of the records that `deleted` holds: cell 0 is the key 序号,
+// which the table never gives to another record.
+void TakeOutListedRecords(QTreeWidget* list, Recordset& deleted) {
+  for (deleted.MoveFirst(); !deleted.AtEnd(); deleted.MoveNext()) {
+    const QString key = FromGbk(deleted.ValueText(0));
+    for (int row = list->topLevelItemCount() - 1; row >= 0; --row) {
+      if (list->topLevelItem(row)->text(0) == key) delete list->takeTopLevelItem(row);
+    }
+  }
+}
+
 // Runs one statement of the three buttons through 记录集2, then reads the table again into the
-// list. Both done: the form is emptied. Either refused (no open connection, a read-only file,
-// a file locked for longer than the connection waits): the list keeps its rows, the form what
-// was typed, so that nothing is lost, and the user is told, as in the timetable.
+// list. One that the database refuses (no open connection, a read-only file, a file locked for
+// longer than the connection waits) leaves the list its rows and the form what was typed, so
+// that nothing is lost, and the user is told, as in the timetable. One that it carries out
+// empties the form, even when the list cannot be read again: the change is made, and a form
+// kept would make it a second time at the next click. The list then keeps its rows but for
+// those of the records that 删除 took away, and the user is told that the change was saved.
 void RunStaffStatement(StaffWindow& s, const std::string& sql,
                        const std::vector<std::string>& values) {
-  if (!s.记录集2.Execute(sql, values) || !ReloadStaffTable(s)) {
+  if (!s.记录集2.Execute(sql, values)) {
     ShowDataError(*s.main.platform.dialogs, &s);
     return;
+  }
+  // 删除's statement yields the keys of the records it deleted; the other two yield nothing.
+  Recordset deleted = s.记录集2;
+  if (!ReloadStaffTable(s)) {
+    // No row current nor selected, as after a rebuild: a current row taken out would pass the
+    // selection on to the next one, and that row to the form.
+    s.ui.员工资料列表框->setCurrentItem(nullptr);
+    TakeOutListedRecords(s.ui.员工资料列表框, deleted);
+    ShowListReadError(*s.main.platform.dialogs, &s);
   }
   ClearStaffForm(s);
 }
 
-const char* const kDeleteStaff = "DELETE FROM 员工信息 WHERE 员工编号 = ?1";
+const char* const kDeleteStaff = "DELETE FROM 员工信息 WHERE 员工编号 = ?1 RETURNING 序号";
 
 }  // namespace
 

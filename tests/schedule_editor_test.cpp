@@ -18,6 +18,7 @@
 #include "schedule/schedule_database.h"
 #include "support/as_nobody.h"
 #include "support/schedule_fixture.h"
+#include "support/table_read_lock.h"
 
 namespace vexo {
 namespace {
@@ -28,10 +29,15 @@ class ScheduleEditorTest : public ScheduleFixture {
  protected:
   void SetUp() override {
     ScheduleFixture::SetUp();
-    MakeDatabase(
-        "INSERT INTO 时间运行 VALUES ('08:05', 'a.wav', '08', '05');"
-        "INSERT INTO 时间运行 VALUES ('09:00', '', '09', '00');"
-        "INSERT INTO 时间运行 VALUES ('08:05', 'c.wav', '08', '05');");
+    MakeDatabase(kEntries);
+    Create();
+  }
+  // A sound vexo.mdb with the three entries again, and a window started anew on it.
+  void StartAnew() {
+    QFile::remove(QString::fromStdString(FilePath("vexo.mdb")));
+    MakeDatabase(kEntries);
+    delete w.data();
+    w = new MainWindow(p);
     Create();
   }
   // "" picks the empty item.
@@ -67,6 +73,10 @@ class ScheduleEditorTest : public ScheduleFixture {
     return state;
   }
 
+  static constexpr const char* kEntries =
+      "INSERT INTO 时间运行 VALUES ('08:05', 'a.wav', '08', '05');"
+      "INSERT INTO 时间运行 VALUES ('09:00', '', '09', '00');"
+      "INSERT INTO 时间运行 VALUES ('08:05', 'c.wav', '08', '05');";
   const Lines initial{"08:05|a.wav|#8|#5", "09:00||#9|#0", "08:05|c.wav|#8|#5"};
 };
 
@@ -316,14 +326,54 @@ TEST_F(ScheduleEditorTest, ARefusedStatementSaysSoAndKeepsTheInputsTheListAndThe
       other = nullptr;
     }
     chmod(folder.c_str(), 0700);
-    QFile::remove(QString::fromStdString(path));
-    MakeDatabase(
-        "INSERT INTO 时间运行 VALUES ('08:05', 'a.wav', '08', '05');"
-        "INSERT INTO 时间运行 VALUES ('09:00', '', '09', '00');"
-        "INSERT INTO 时间运行 VALUES ('08:05', 'c.wav', '08', '05');");
-    delete w.data();
-    w = new MainWindow(p);
-    Create();
+    StartAnew();
+  }
+}
+
+// The statement is carried out, but another program takes the file before the table is read
+// again and holds it past the wait. The change is made once, and the user is told that it was
+// saved and only the list could not be read; the inputs are as after any change, the list and
+// the entries that play keep the rows they had.
+TEST_F(ScheduleEditorTest, AChangeWhoseTableCannotBeReadAgainIsMadeOnceAndSaidToBeSaved) {
+  const struct {
+    const char* button;
+    std::function<void()> input;  // what the user does before the click
+    Lines timetable;              // in the file afterwards
+    Lines inputs;                 // hour, minute, key and path afterwards
+  } cases[] = {
+      {"添加",
+       [&] {
+         Choose("10", "30");
+         SetText(w->ui.定时地址编辑框, "d.wav");
+       },
+       {initial[0], initial[1], initial[2], "10:30|d.wav|#10|#30"},
+       {"10", "30", "10:30", "d.wav"}},
+      {"修改",
+       [&] {
+         Select(1);
+         SetText(w->ui.定时地址编辑框, "z.wav");
+       },
+       {initial[0], "09:00|z.wav|#9|#0", initial[2]},
+       {"", "", "09:00", "z.wav"}},
+      {"删除", [&] { Select(0); }, {initial[1]}, {"", "", "08:05", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    const Lines listed = ScheduleRows();
+    ASSERT_EQ(Held(), listed);
+    c.input();
+    p.log.Clear();
+    TableReadLock lock;
+    ASSERT_TRUE(lock.Arm(w->数据库连接1, FilePath("vexo.mdb")));
+    w->findChild<QPushButton*>(QString::fromUtf8(c.button))->click();
+    EXPECT_TRUE(lock.Taken());
+    lock.Release();
+    EXPECT_EQ(Messages(), Lines{"数据已保存，列表读取错误!!!"});
+    EXPECT_EQ(Timetable(), c.timetable);
+    EXPECT_EQ((Lines{Text(w->ui.小时组合框), Text(w->ui.分钟组合框), Key(), Path()}), c.inputs);
+    EXPECT_EQ(ScheduleRows(), listed);
+    EXPECT_EQ(Held(), listed);
+    StartAnew();
   }
 }
 

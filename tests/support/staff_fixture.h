@@ -19,6 +19,7 @@
 #include "staff/staff_records.h"
 #include "staff/staff_window.h"
 #include "support/sqlite_file.h"
+#include "support/table_read_lock.h"
 #include "support/window_fixture.h"
 
 namespace vexo {
@@ -121,38 +122,16 @@ class StaffTest : public WindowTest {
   // Another program takes the file the moment 数据库连接1 next starts to read a whole table (the
   // list read again after a statement, which is done by then) and holds it, past the
   // connection's wait, until ReleaseFile.
-  void TakeFileAtTheNextTableRead() {
-    ASSERT_EQ(sqlite3_open(db_path.c_str(), &other_), SQLITE_OK);
-    sqlite3_trace_v2(
-        w->数据库连接1.Handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void* self, void* statement, void*) -> int {
-          auto& test = *static_cast<StaffTest*>(self);
-          const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-          if (!test.file_taken_ && sql.rfind("SELECT * FROM ", 0) == 0) {
-            test.file_taken_ = sqlite3_exec(test.other_, "BEGIN EXCLUSIVE", nullptr, nullptr,
-                                            nullptr) == SQLITE_OK;
-          }
-          return 0;
-        },
-        this);
-  }
-  void ReleaseFile() {
-    if (!other_) return;
-    if (w->数据库连接1.IsOpen()) sqlite3_trace_v2(w->数据库连接1.Handle(), 0, nullptr, nullptr);
-    sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other_);
-    other_ = nullptr;
-    file_taken_ = false;
-  }
-  bool FileTaken() const { return file_taken_; }
+  void TakeFileAtTheNextTableRead() { ASSERT_TRUE(table_read_lock_.Arm(w->数据库连接1, db_path)); }
+  void ReleaseFile() { table_read_lock_.Release(); }
+  bool FileTaken() const { return table_read_lock_.Taken(); }
 
   QTemporaryDir dir;
   std::string db_path;
   std::unique_ptr<StaffWindow> staff;
 
  private:
-  sqlite3* other_ = nullptr;
-  bool file_taken_ = false;
+  TableReadLock table_read_lock_;
 };
 
 }  // namespace vexo
