@@ -345,15 +345,24 @@ TEST_F(CallTest, ZeroBytesStayInTheTexts) {
   EXPECT_EQ(LettersSpoken(), "A");
 }
 
-TEST_F(CallTest, RowShowsTheLastConnectedClientAndTheReplyGoesToTheSender) {
+// Seats stay connected: a call is listed and logged with its sender's IP, whichever seat
+// connected last, and answered to the sender alone.
+TEST_F(CallTest, RowAndLogLineShowTheSendersAddressAndTheReplyGoesToTheSender) {
   ConnectAt(0.5, 1, kClient1);
   ConnectAt(0.6, 2, kClient2);
   SendAt(1.0, 1, Call("A050", "你好"));
+  SendAt(2.0, 2, Call("B12", "你好"));
+  SendAt(3.0, 1, Call("A050", "再见"));
   loop.RunUntil(5);
-  EXPECT_EQ(Rows()[0][1], "192.168.1.20");
-  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.20)\n"));
-  EXPECT_EQ(p.fake_server.sent[1].size(), 1u);
-  EXPECT_EQ(p.fake_server.sent.count(2), 0u);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((Lines{rows[0][1], rows[1][1], rows[2][1]}),
+            (Lines{"192.168.1.10", "192.168.1.20", "192.168.1.10"}));
+  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.10)\n"
+                           "2026-12-15 10:00:02:客户机发来消息(192.168.1.20)\n"
+                           "2026-12-15 10:00:03:客户机发来消息(192.168.1.10)\n"));
+  EXPECT_EQ(p.fake_server.sent[1].size(), 2u);
+  EXPECT_EQ(p.fake_server.sent[2].size(), 1u);
 }
 
 TEST_F(CallTest, CallDuringACallIsHandledInsideItsWait) {
@@ -561,7 +570,7 @@ TEST_F(CallTest, ClientThatLeavesDuringItsAnnouncementDoesNoHarm) {
   loop.At(2.0, [&] { p.fake_server.ClientCloses(1); });
   SendAt(3.0, 2, "hello");
   SendAt(4.0, 1, "gone");  // from a closed connection: nothing arrives
-  loop.At(4.5, [&] { OnServerDataArrived(*w, 1, "late"); });  // a reply to a gone client
+  loop.At(4.5, [&] { OnServerDataArrived(*w, 1, kClient1, "late"); });  // a reply to a gone client
   loop.RunUntil(30);
   EXPECT_EQ(p.log.Timeline("drop"), Lines{"4.5 drop 1"});
   EXPECT_EQ(p.log.Timeline("send 2"), Gbks({"3.0 send 2 :服务器已经响应!"}));
