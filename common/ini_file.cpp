@@ -285,8 +285,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
-  // Of any size: it is copied a piece at a time, and no more than a piece is held in memory.
-  const std::optional<OpenedFile> source = OpenRegularFile(from, INT64_MAX);
+  // No bigger than a settings file that is read: a larger one is none, and a copy of it would
+  // hold the window while it is written. It is copied a piece at a time.
+  const std::optional<OpenedFile> source = OpenRegularFile(from, kMaxSettingsFileBytes);
   if (!source) return false;
   const bool copied =
       ReplaceFileAtomically(to, [&source](int fd) { return CopyAll(source->fd, fd); });

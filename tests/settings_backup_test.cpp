@@ -136,20 +136,22 @@ void LimitFilesAndMemory() {
   LimitAddressSpace(int64_t{256} << 20);
 }
 
-// The settings file is copied in pieces, whatever its size: one of many pieces is backed up
-// byte for byte, and a huge one (64 GiB, sparse) that cannot be written here fails with the
-// message, within bounded memory, and leaves the last backup as it was. Each backup runs in a
-// child process under LimitFilesAndMemory.
-TEST_F(SettingsBackupTest, BackupCopiesInPiecesWhateverTheSettingsFileHolds) {
+// The settings file is copied in pieces, up to the largest settings file that is read (1 MiB):
+// one of that size is backed up byte for byte, and a larger one, even a huge one (64 GiB,
+// sparse), fails with the message at once and leaves the last backup as it was. Each backup runs
+// in a child process under LimitFilesAndMemory, so that a copy of the whole file fails too.
+TEST_F(SettingsBackupTest, BackupCopiesInPiecesUpToTheLargestSettingsFile) {
   const std::string old_backup = "old backup";
-  std::string pieces((5 << 20) + 3, '\0');
+  constexpr int64_t kLargest = int64_t{1} << 20;
+  std::string pieces(kLargest, '\0');
   for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = static_cast<char>(i * 7 % 251);
   const struct {
     const char* name;
     int64_t sparse_size;  // 0: the settings file holds `pieces`
     const char* message;
   } cases[] = {
-      {"a file of many pieces", 0, kBackedUp},
+      {"a file of 1 MiB, many pieces", 0, kBackedUp},
+      {"a sparse file of 1 MiB and a byte", kLargest + 1, "备份配置失败！"},
       {"a sparse file of 64 GiB", int64_t{64} << 30, "备份配置失败！"},
   };
   for (const auto& c : cases) {
