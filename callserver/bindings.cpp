@@ -30,9 +30,9 @@ void BindCallServer(MainWindow& w) {
   w.服务器1.on_connected = [window](TcpServer::ClientId, const std::string& address) {
     if (window) OnClientConnected(*window, address);
   };
-  w.服务器1.on_data = [window](TcpServer::ClientId client, const std::string&,
+  w.服务器1.on_data = [window](TcpServer::ClientId client, const std::string& address,
                                const std::string& bytes) {
-    if (window) OnServerDataArrived(*window, client, bytes);
+    if (window) OnServerDataArrived(*window, client, address, bytes);
   };
 }
 

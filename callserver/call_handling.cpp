@@ -112,14 +112,16 @@ bool CallIntervalGate(MainWindow& w, int row) {
   return s - static_cast<double>(m) > 0.0000001;
 }
 
-void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::string& bytes) {
+void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::string& address,
+                         const std::string& bytes) {
   const CallNesting nesting;
   // Every delivery is answered first, before its content is looked at.
   w.服务器1.Send(client, ReplyText());
 
   // The bytes are GBK text as they stand (a zero byte stays a byte of the text).
   const std::string& text = bytes;
-  const std::string ip = w.LastClientAddress.substr(0, w.LastClientAddress.find(':'));
+  // The sender's IP: seats stay connected, and the one that connected last need not be it.
+  const std::string ip = address.substr(0, address.find(':'));
   const std::vector<std::string> lines = ParseClientMessage(text);
   // A message of fewer than three lines is listed with the missing cells empty.
   const std::string seat_code = lines.size() > 0 ? lines[0] : std::string();

@@ -12,9 +12,11 @@ namespace vexo {
 
 class MainWindow;
 
-// Handles one delivery of 服务器1 from `client`: answers it, lists, logs and counts it and,
-// past the call-interval gate, announces it.
-void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::string& bytes);
+// Handles one delivery of 服务器1 from `client`, whose address ("ip:port") is `address`:
+// answers it, lists, logs and counts it with the client's IP and, past the call-interval gate,
+// announces it.
+void OnServerDataArrived(MainWindow& w, TcpServer::ClientId client, const std::string& address,
+                         const std::string& bytes);
 // The lines of a message: split at every CR LF (a lone LF or CR ends no line). The empty
 // message has no line.
 std::vector<std::string> ParseClientMessage(const std::string& text);

@@ -140,7 +140,7 @@ bool HasGbkChar(const std::string& s, char c) {
   return false;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -153,11 +153,66 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Copies what is left to read of `from` into `to`, a piece at a time, so that the memory it
+// takes is one piece whatever the size of the file.
+bool CopyAll(int from, int to) {
+  char piece[65536];
+  for (;;) {
+    const ssize_t n = ::read(from, piece, sizeof piece);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!WriteAll(to, std::string_view(piece, static_cast<std::size_t>(n)))) return false;
+  }
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Replaces the file at `path` with what `write_content` puts into the temporary file (given
+// open for writing) through a rename in the same folder; see WriteFileAtomically.
+bool ReplaceFileAtomically(const std::string& path_in,
+                           const std::function<bool(int fd)>& write_content) {
+  std::string path = path_in;
+  struct stat st {};
+  mode_t mode = 0;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // Replace the file the link points at, and keep the link.
+      char* real = ::realpath(path.c_str(), nullptr);
+      if (real == nullptr) return false;
+      path = real;
+      std::free(real);
+      if (::stat(path.c_str(), &st) != 0) return false;
+    }
+    // A read-only settings file stays as it is, although its folder would allow a rename.
+    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  } else {
+    return false;
+  }
+
+  const std::size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = FolderOf(path) + "/." + base + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0 && write_content(fd) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && SettingsFileTestHooks().before_rename) ok = SettingsFileTestHooks().before_rename(path);
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -225,48 +280,19 @@ bool WriteIniValue(const std::string& path, const std::string& section_gbk,
   return WriteFileAtomically(path, out);
 }
 
-bool WriteFileAtomically(const std::string& path_in, const std::string& bytes) {
-  std::string path = path_in;
-  struct stat st {};
-  mode_t mode = 0;
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      // Replace the file the link points at, and keep the link.
-      char* real = ::realpath(path.c_str(), nullptr);
-      if (real == nullptr) return false;
-      path = real;
-      std::free(real);
-      if (::stat(path.c_str(), &st) != 0) return false;
-    }
-    // A read-only settings file stays as it is, although its folder would allow a rename.
-    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0) return false;
-    mode = st.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  } else {
-    return false;
-  }
-
-  const std::size_t slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = FolderOf(path) + "/." + base + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && SettingsFileTestHooks().before_rename) ok = SettingsFileTestHooks().before_rename(path);
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  return ReplaceFileAtomically(path, [&bytes](int fd) { return WriteAll(fd, bytes); });
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
-  std::string bytes;
-  bool missing = false;
-  if (!ReadRegularFile(from, &bytes, &missing, INT64_MAX)) return false;
-  return WriteFileAtomically(to, bytes);
+  // No bigger than a settings file that is read: a larger one is none, and a copy of it would
+  // hold the window while it is written. It is copied a piece at a time.
+  const std::optional<OpenedFile> source = OpenRegularFile(from, kMaxSettingsFileBytes);
+  if (!source) return false;
+  const bool copied =
+      ReplaceFileAtomically(to, [&source](int fd) { return CopyAll(source->fd, fd); });
+  ::close(source->fd);
+  return copied;
 }
 
 }  // namespace vexo

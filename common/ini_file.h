@@ -38,8 +38,9 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
 // folder. False (and the file unchanged) when it cannot be done, as for WriteIniValue.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 
-// Copies the file `from` over `to` the same way. False when `from` cannot be read or `to`
-// cannot be replaced; `to` is then unchanged.
+// Copies the file `from`, a regular file of at most the 1 MiB that a settings file may hold,
+// over `to` the same way, a piece at a time. False when `from` cannot be read or is larger, or
+// `to` cannot be replaced or written whole (a full disk); `to` is then unchanged.
 bool CopyFileAtomically(const std::string& from, const std::string& to);
 
 // Hooks for tests; empty in the program.

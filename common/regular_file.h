@@ -22,7 +22,9 @@ std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_b
 
 // Reads into `*out` the whole file `path` names, opened as OpenRegularFile opens it, when it is
 // and stays a regular file of at most `max_bytes`; false for anything else or a read error.
-// `*missing`, when given, tells whether the path names nothing at all.
+// `*missing`, when given, tells whether the path names nothing at all. The read holds the whole
+// file in memory, up to `max_bytes`: the caller's bound of what it keeps, never one beyond what
+// it can hold (a file of any size is copied through CopyFileAtomically, in pieces).
 bool ReadRegularFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes);
 
 }  // namespace vexo

@@ -345,15 +345,24 @@ TEST_F(CallTest, ZeroBytesStayInTheTexts) {
   EXPECT_EQ(LettersSpoken(), "A");
 }
 
-TEST_F(CallTest, RowShowsTheLastConnectedClientAndTheReplyGoesToTheSender) {
+// Seats stay connected: a call is listed and logged with its sender's IP, whichever seat
+// connected last, and answered to the sender alone.
+TEST_F(CallTest, RowAndLogLineShowTheSendersAddressAndTheReplyGoesToTheSender) {
   ConnectAt(0.5, 1, kClient1);
   ConnectAt(0.6, 2, kClient2);
   SendAt(1.0, 1, Call("A050", "你好"));
+  SendAt(2.0, 2, Call("B12", "你好"));
+  SendAt(3.0, 1, Call("A050", "再见"));
   loop.RunUntil(5);
-  EXPECT_EQ(Rows()[0][1], "192.168.1.20");
-  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.20)\n"));
-  EXPECT_EQ(p.fake_server.sent[1].size(), 1u);
-  EXPECT_EQ(p.fake_server.sent.count(2), 0u);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((Lines{rows[0][1], rows[1][1], rows[2][1]}),
+            (Lines{"192.168.1.10", "192.168.1.20", "192.168.1.10"}));
+  EXPECT_EQ(LogText(), Gbk("2026-12-15 10:00:01:客户机发来消息(192.168.1.10)\n"
+                           "2026-12-15 10:00:02:客户机发来消息(192.168.1.20)\n"
+                           "2026-12-15 10:00:03:客户机发来消息(192.168.1.10)\n"));
+  EXPECT_EQ(p.fake_server.sent[1].size(), 2u);
+  EXPECT_EQ(p.fake_server.sent[2].size(), 1u);
 }
 
 TEST_F(CallTest, CallDuringACallIsHandledInsideItsWait) {
@@ -561,7 +570,7 @@ TEST_F(CallTest, ClientThatLeavesDuringItsAnnouncementDoesNoHarm) {
   loop.At(2.0, [&] { p.fake_server.ClientCloses(1); });
   SendAt(3.0, 2, "hello");
   SendAt(4.0, 1, "gone");  // from a closed connection: nothing arrives
-  loop.At(4.5, [&] { OnServerDataArrived(*w, 1, "late"); });  // a reply to a gone client
+  loop.At(4.5, [&] { OnServerDataArrived(*w, 1, kClient1, "late"); });  // a reply to a gone client
   loop.RunUntil(30);
   EXPECT_EQ(p.log.Timeline("drop"), Lines{"4.5 drop 1"});
   EXPECT_EQ(p.log.Timeline("send 2"), Gbks({"3.0 send 2 :服务器已经响应!"}));
@@ -725,23 +734,50 @@ TEST_F(CallTest, ListAndLogKeepTheMostRecentFiftyThousand) {
   EXPECT_EQ(log.substr(log.size() - 19 - line2.size()), "2026-12-15 10:01:15" + line2);
 }
 
-// The box's document and the call list keep MBs in blocks that grow by doubling. Each such
-// block has a mapping of its own, which grows in place, also after the process has freed a
-// larger one: glibc would otherwise raise its threshold for a mapping to that size, and a block
-// below it would be copied into fresh memory as it grows, page by page, while no call is
-// answered.
-TEST_F(CallTest, LargeBlocksHaveMappingsOfTheirOwnAfterALargerOneIsFreedWithGlibcMalloc) {
+// Takes from glibc's heap the free chunks that earlier work of this process left, 64 KiB at a
+// time until the heap has to grow for one, so that no larger block can be carved from them:
+// where such a block goes is then up to glibc's threshold for a mapping alone. The caller frees
+// what it gives.
+std::vector<void*> TakeTheHeapsFreeChunks() {
+  constexpr std::size_t kPiece = 64 << 10;
+  std::vector<void*> taken;
+  taken.reserve(1 << 16);  // room for 4 GiB, so that the list itself takes nothing on the way
+  while (taken.size() < taken.capacity()) {
+    const std::size_t free_before = mallinfo2().fordblks;
+    taken.push_back(std::malloc(kPiece));
+    if (mallinfo2().fordblks >= free_before) break;  // the heap grew for this one
+  }
+  return taken;
+}
+
+// The log box's document keeps MBs in blocks that grow by doubling. Each such block has a
+// mapping of its own, which grows in place, also after the process has freed a larger one:
+// glibc would otherwise raise its threshold for a mapping to that size, and a block below it
+// would be copied into fresh memory as it grows, page by page, while no call is answered. What
+// the box adds to glibc's mapped blocks is then at least its text, two bytes a character.
+TEST_F(CallTest, LogBoxKeepsItsLargeBlocksMappedAfterALargerOneIsFreedWithGlibcMalloc) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer has an allocator of its own";
 #endif
-  constexpr std::size_t kFreed = 8 << 20, kBlock = 1 << 20;
+  const std::vector<void*> taken = TakeTheHeapsFreeChunks();
+  // Mapped, as the heap has no room for it, and freed before the box grows: below glibc's
+  // largest dynamic threshold, 32 MiB, and above every block of the box.
+  constexpr std::size_t kFreed = 24 << 20;
   void* volatile freed = std::malloc(kFreed);
   std::memset(freed, 1, kFreed);
   std::free(freed);
-  const std::size_t mapped = mallinfo2().hblkhd;
-  void* volatile block = std::malloc(kBlock);
-  EXPECT_GE(mallinfo2().hblkhd, mapped + kBlock);
-  std::free(block);
+  const std::size_t mapped_before = mallinfo2().hblkhd;
+  const std::string event = ":" + std::string(100, 'x');
+  for (int pass = 0; pass < kKeptLogLines / 1000; ++pass) {
+    for (int i = 0; i < 1000; ++i) AppendLogLine(*w, event);
+    FlushLog(*w);
+  }
+  const std::size_t mapped_after = mallinfo2().hblkhd;
+  for (void* piece : taken) std::free(piece);
+  const std::size_t text_bytes =
+      2 * static_cast<std::size_t>(w->ui.状态编辑框->document()->characterCount());
+  ASSERT_GE(text_bytes, std::size_t{8} << 20);  // a box of MBs
+  EXPECT_GE(mapped_after - mapped_before, text_bytes) << taken.size() << " pieces taken";
 }
 
 TEST_F(CallTest, ListHasItsColumnsAndTheMenuChangesNothing) {

@@ -33,13 +33,15 @@
 namespace vexo {
 namespace {
 
-// A client with everything it has received.
+// A client with everything it has received. It connects from `from`, an address of the
+// loopback range, so that several seats of their own addresses can be told apart.
 struct Client {
-  explicit Client(int port) {
+  explicit Client(int port, const char* from = "127.0.0.1") {
     QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
       received += socket.readAll().toStdString();
       if (on_reply) on_reply();
     });
+    socket.bind(QHostAddress(QString::fromLatin1(from)));
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
   }
   bool WaitConnected() {
@@ -49,7 +51,10 @@ struct Client {
   void Send(const std::string& bytes) {
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
   }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(socket.localPort()); }
+  std::string Address() const {
+    return socket.localAddress().toString().toStdString() + ":" +
+           std::to_string(socket.localPort());
+  }
   QTcpSocket socket;
   std::string received;
   std::function<void()> on_reply;
@@ -128,6 +133,35 @@ TEST_F(CallServerTcpTest, TwoClientsEachGetTheirOwnReplies) {
   EXPECT_EQ(Cell(0, 0), "one");
   EXPECT_EQ(Cell(1, 0), "two");
   EXPECT_EQ(Cell(2, 0), "three");
+}
+
+// Seats stay connected: each call is listed and logged with the IP of the seat that sent it,
+// not of the seat that connected last.
+TEST_F(CallServerTcpTest, ACallShowsTheIpOfItsSender) {
+  Client first(port, "127.0.0.2");
+  ASSERT_TRUE(first.WaitConnected());
+  ASSERT_TRUE(PumpUntil([&] { return w->LastClientAddress == first.Address(); }, kDeadlineMs));
+  Client second(port, "127.0.0.3");
+  ASSERT_TRUE(second.WaitConnected());
+  ASSERT_TRUE(PumpUntil([&] { return w->LastClientAddress == second.Address(); }, kDeadlineMs));
+  const struct {
+    Client* sender;
+    const char* ip;
+  } calls[] = {{&first, "127.0.0.2"}, {&second, "127.0.0.3"}, {&first, "127.0.0.2"}};
+  for (int row = 0; row < static_cast<int>(std::size(calls)); ++row) {
+    calls[row].sender->Send(Gbk("A050\r\n\r\n你好"));
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == row + 1; }, kDeadlineMs)) << row;
+    EXPECT_EQ(Cell(row, 1), calls[row].ip) << row;
+  }
+  FlushLog(*w);
+  const std::string log = ToGbk(w->ui.状态编辑框->toPlainText());
+  std::vector<std::string> logged;
+  const std::string call_line = Gbk(":客户机发来消息(");
+  for (std::size_t at = 0; (at = log.find(call_line, at)) != std::string::npos;) {
+    at += call_line.size();
+    logged.push_back(log.substr(at, log.find(')', at) - at));
+  }
+  EXPECT_EQ(logged, (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.2"}));
 }
 
 // A client that reads slowly: what the kernel does not take waits in the server's queue, and a

@@ -89,5 +89,35 @@ TEST(RegularFileTest, OnlyARegularFileWithinTheLimitOpens) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A whole read holds at most its limit in memory, whatever size the file has: a huge sparse file
+// over the limit reads as nothing, one at the limit reads whole. Each read runs in a child whose
+// address space has little room beyond the limit.
+TEST(RegularFileTest, AWholeReadHoldsNoMoreThanItsLimit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  constexpr int64_t kLimit = int64_t{16} << 20;
+  const struct {
+    const char* name;
+    int64_t size;  // sparse
+    const char* reads;
+  } cases[] = {
+      {"a file of the limit's size", kLimit, "read 16777216"},
+      {"a file of 64 GiB", int64_t{64} << 30, "nothing"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.filePath(QString::fromUtf8(c.name)).toStdString();
+    std::ofstream(path) << "xyz";
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    const ChildOutcome child = RunInChild([&] {
+      LimitAddressSpace(kLimit + (int64_t{64} << 20));
+      std::string read;
+      return ReadRegularFile(path, &read, nullptr, kLimit) ? "read " + std::to_string(read.size())
+                                                           : std::string("nothing");
+    });
+    ASSERT_TRUE(child.failure.empty()) << "reading " << c.name << " " << child.failure;
+    EXPECT_EQ(child.told, c.reads) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vexo

@@ -1,16 +1,22 @@
 // Backup and factory restore of the settings file, in the current directory, and the factory
 // file that ships with the program.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
 #include "app/settings.h"
 #include "common/gbk.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/window_fixture.h"
 
@@ -117,6 +123,59 @@ TEST_F(SettingsBackupTest, FailedCopiesAreReported) {
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(),
               setup == "no factory copy" || setup == "no settings file" ? 0 : 1)
         << setup;
+    ASSERT_TRUE(QDir::setCurrent(run.path()));
+  }
+}
+
+// Holds this process's files to 16 MiB (a write beyond fails, as on a full disk) and its address
+// space to 256 MiB beyond what it has.
+void LimitFilesAndMemory() {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit files{rlim_t{16} << 20, rlim_t{16} << 20};
+  setrlimit(RLIMIT_FSIZE, &files);
+  LimitAddressSpace(int64_t{256} << 20);
+}
+
+// The settings file is copied in pieces, up to the largest settings file that is read (1 MiB):
+// one of that size is backed up byte for byte, and a larger one, even a huge one (64 GiB,
+// sparse), fails with the message at once and leaves the last backup as it was. Each backup runs
+// in a child process under LimitFilesAndMemory, so that a copy of the whole file fails too.
+TEST_F(SettingsBackupTest, BackupCopiesInPiecesUpToTheLargestSettingsFile) {
+  const std::string old_backup = "old backup";
+  constexpr int64_t kLargest = int64_t{1} << 20;
+  std::string pieces(kLargest, '\0');
+  for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = static_cast<char>(i * 7 % 251);
+  const struct {
+    const char* name;
+    int64_t sparse_size;  // 0: the settings file holds `pieces`
+    const char* message;
+  } cases[] = {
+      {"a file of 1 MiB, many pieces", 0, kBackedUp},
+      {"a sparse file of 1 MiB and a byte", kLargest + 1, "备份配置失败！"},
+      {"a sparse file of 64 GiB", int64_t{64} << 30, "备份配置失败！"},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir here;
+    ASSERT_TRUE(QDir::setCurrent(here.path()));
+    Put("catsrvps.dll", c.sparse_size ? Gbk("[服务器]\n端口=8000\n") : pieces);
+    if (c.sparse_size) {
+      ASSERT_EQ(truncate("catsrvps.dll", c.sparse_size), 0);
+    }
+    Put("capesnpnbakk.dll", old_backup);
+    const ChildOutcome child = RunInChild([&] {
+      LimitFilesAndMemory();
+      p.log.Clear();
+      w->ui.备份配置->click();
+      const std::vector<std::string> messages = Messages();
+      return messages.size() == 1 ? messages[0] : std::to_string(messages.size()) + " messages";
+    });
+    ASSERT_TRUE(child.failure.empty()) << c.name << ": the backup " << child.failure;
+    EXPECT_EQ(child.told, c.message) << c.name;
+    EXPECT_TRUE(Get("capesnpnbakk.dll") == (c.sparse_size ? old_backup : pieces)) << c.name;
+    // Nothing half-made is left behind.
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden),
+              QStringList({"capesnpnbakk.dll", "catsrvps.dll"}))
+        << c.name;
     ASSERT_TRUE(QDir::setCurrent(run.path()));
   }
 }

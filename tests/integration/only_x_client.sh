@@ -8,8 +8,9 @@
 # An idle server handles a client's leaving at once, and the fault shows only where the server
 # gets the CPU late, as on a loaded machine. So until Qt connects (the program opens its second
 # socket, the first being the check's), the server runs at the lowest priority on one CPU that a
-# busy loop of this case keeps busy; then it gets its CPUs and priority back, which needs root
-# (elsewhere it is not held back at all, and the case finds the fault only on a loaded machine).
+# busy loop of this case keeps busy; then it gets its CPUs and priority back, which needs root.
+# Run by hand as another user, the server is not held back at all (the case then finds the fault
+# only on a loaded machine); under scripts/test.sh that fails the case, as a missing tool does.
 # Up to 10 starts, at least 3: no further one begins after half of the case's time limit.
 # Args: path of vexo, source dir, build dir.
 # CTest timeout: 600
@@ -19,9 +20,14 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 STARTS=10
 MIN_STARTS=3
 source "$HERE/lib_run.sh"
-for tool in Xvfb sqlite3 taskset renice; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
+need_commands Xvfb sqlite3 taskset renice
+# Holding the X server back needs root.
+HOLD_BACK=
+if [ "$(id -u)" = 0 ]; then
+  HOLD_BACK=1
+else
+  part_not_run "the X server held back until Qt connects (needs root)"
+fi
 LAST_BEGIN=$((${VEXO_CASE_TIMEOUT:-300} / 2))
 
 RUN=$WORK/run
@@ -36,8 +42,6 @@ unset DBUS_SESSION_BUS_ADDRESS
 CPUS=$(/usr/bin/python3 -c "import os; print(','.join(map(str, sorted(os.sched_getaffinity(0)))))")
 CPU=${CPUS##*,}
 NICE=$(nice)
-HOLD_BACK=
-[ "$(id -u)" = 0 ] && HOLD_BACK=1 || echo "not root: the X server is not held back"
 BUSY_PID=
 
 hold_back_server() {

@@ -3,12 +3,14 @@
 // when it neither finishes in time nor stays within a bound of memory: a hang fails the test
 // instead of blocking it.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -38,7 +40,14 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& work,
   }
   if (child == 0) {
     close(result[0]);
-    const std::string told = work();
+    // An exception out of `work` ends the child as it would end the program (std::terminate),
+    // and never returns into the child's copy of the test program, which would run on.
+    std::string told;
+    try {
+      told = work();
+    } catch (...) {
+      std::terminate();
+    }
     (void)!write(result[1], told.data(), told.size());
     _exit(0);
   }
@@ -75,6 +84,22 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& work,
     }
   }
   return outcome;
+}
+
+// For a child of RunInChild: holds its address space to `beyond_bytes` more than it has now, so
+// that taking memory that a file's size tells, say, fails as on a small machine (std::bad_alloc)
+// rather than leaves it to the resident bound. Not under the address sanitizer, which maps
+// terabytes of its own; the resident bound is all there is there.
+inline void LimitAddressSpace(int64_t beyond_bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)beyond_bytes;
+#else
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const auto space = static_cast<rlim_t>(int64_t{pages} * sysconf(_SC_PAGESIZE) + beyond_bytes);
+  const rlimit limit{space, space};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
 }
 
 }  // namespace vexo
