@@ -50,7 +50,7 @@ Mix_MusicType DecoderByExtension(const std::string& path) {
   return MUS_NONE;
 }
 
-// A header's length rounded up to whole seconds, so that a wait of this length never cuts the
+// Seconds of sound rounded up to whole seconds, so that a wait of this length never cuts the
 // clip off; a microsecond of slack keeps an exact whole second from becoming the next one.
 int32_t WholeSeconds(double seconds) {
   if (!(seconds > 0)) return 0;
