@@ -24,7 +24,7 @@ std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_b
 // and stays a regular file of at most `max_bytes`; false for anything else or a read error.
 // `*missing`, when given, tells whether the path names nothing at all. The read holds the whole
 // file in memory, up to `max_bytes`: the caller's bound of what it keeps, never one beyond what
-// it can hold (a file of any size is copied through CopyFileAtomically, in pieces).
+// it can hold.
 bool ReadRegularFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes);
 
 }  // namespace vexo

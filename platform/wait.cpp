@@ -4,11 +4,6 @@
 
 namespace vexo {
 
-void WaitMicroseconds(int32_t microseconds) {
-  if (microseconds <= 0) return;
-  CurrentEventLoop().Wait(microseconds);
-}
-
 void WaitMicroseconds(int32_t microseconds, const std::function<int64_t()>& shorter) {
   if (microseconds <= 0) return;
   CurrentEventLoop().Wait(microseconds, shorter);
