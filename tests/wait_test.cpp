@@ -2,12 +2,16 @@
 #include "platform/wait.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <climits>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -129,6 +133,92 @@ TEST(RealWaitTest, ZeroWaitDoesNotDispatchPostedEvents) {
   while (!ran && clock.elapsed() < 60000) WaitMicroseconds(1000);
   EXPECT_TRUE(ran);
   SetCurrentEventLoop(nullptr);
+}
+
+// CPU time of the calling thread, in microseconds.
+int64_t ThreadCpuMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+}
+
+// What a wait nested in a handler of an outer wait handled while it waited, and what it cost.
+struct NestedWaitSeen {
+  bool socket_inside = false;
+  bool timer_inside = false;
+  int64_t cpu_micros = 0;
+};
+
+// On Qt's loop: an outer wait of 0.3 s, or of 60 s that `shortened` brings forward to 0.3 s; at
+// 0.1 s a posted handler waits 1 s itself (or shows a dialog for 1 s), with a pipe's bytes to read
+// and a timer due 0.2 s into its wait. The outer wait learns of its shorter end inside that
+// handler, before the handler waits (as a clip's end is noted when the next clip opens), so that it
+// is still waiting for 60 s when the nested wait begins.
+NestedWaitSeen WaitNestedInAWaitThat(bool shortened, bool dialog) {
+  auto real = MakeQtEventLoop();
+  SetCurrentEventLoop(real.get());
+  NestedWaitSeen seen;
+  int pipe_ends[2];
+  EXPECT_EQ(pipe(pipe_ends), 0);
+  bool nested_waiting = false;
+  QSocketNotifier readable(pipe_ends[0], QSocketNotifier::Read);
+  QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+    char byte;
+    EXPECT_EQ(read(pipe_ends[0], &byte, 1), 1);
+    seen.socket_inside = nested_waiting;
+  });
+  bool outer_end_known = false;
+  // Posted, as the call server and the timers post their handlers.
+  QTimer::singleShot(100, [&] {
+    real->Post([&] {
+      outer_end_known = true;
+      EXPECT_EQ(write(pipe_ends[1], "x", 1), 1);
+      QTimer::singleShot(200, [&] { seen.timer_inside = nested_waiting; });
+      const int64_t cpu_before = ThreadCpuMicros();
+      nested_waiting = true;
+      if (dialog) {  // a message box's loop, shut after 1 s
+        QEventLoop modal;
+        QTimer::singleShot(1000, &modal, &QEventLoop::quit);
+        modal.exec();
+      } else {
+        WaitMicroseconds(1000000);
+      }
+      nested_waiting = false;
+      seen.cpu_micros = ThreadCpuMicros() - cpu_before;
+    });
+  });
+  // An outer wait that missed its end would sleep on until the next event: this one, at 40 s.
+  QTimer late;
+  late.start(40000);
+  if (shortened) {
+    WaitMicroseconds(60000000, [&] { return outer_end_known ? 300000 : 60000000; });
+  } else {
+    WaitMicroseconds(300000);
+  }
+  SetCurrentEventLoop(nullptr);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  return seen;
+}
+
+// A wait or a dialog nested in a handler of another wait handles the socket and timer events
+// that come while it waits, and sleeps between them, whether or not the outer wait's own end has
+// been brought forward meanwhile. The outer one then ends as soon as the handler returns, its own
+// time having run out (well within 30 s, which a loaded machine meets).
+TEST(RealWaitTest, NestedWaitHandlesEventsAndSleepsWhateverTheOuterWaitsEnd) {
+  for (bool dialog : {false, true}) {
+    for (bool shortened : {false, true}) {
+      SCOPED_TRACE(std::string(dialog ? "dialog" : "wait") + (shortened ? ", shortened" : ""));
+      QElapsedTimer clock;
+      clock.start();
+      const NestedWaitSeen seen = WaitNestedInAWaitThat(shortened, dialog);
+      EXPECT_TRUE(seen.socket_inside);
+      EXPECT_TRUE(seen.timer_inside);
+      // A thread that spins through its second of waiting uses most of it.
+      EXPECT_LT(seen.cpu_micros, 300000);
+      EXPECT_LT(clock.elapsed(), 30000);
+    }
+  }
 }
 
 }  // namespace

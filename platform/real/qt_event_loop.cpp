@@ -1,6 +1,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <ctime>
@@ -53,12 +54,21 @@ class QtEventLoop final : public EventLoop {
     QTimer wake;
     wake.setTimerType(Qt::PreciseTimer);
     wake.setSingleShot(true);
-    // A pass over the events may handle posted ones and then go on to sleep; when they gave a
-    // shorter wait, it returns instead, before it sleeps. (The connection ends with `wake`.)
+    // A pass over the events runs the posted handlers and then sleeps until the next event. A
+    // handler may have brought this wait's end forward, or run a wait of its own past this
+    // wait's deadline (the wake-up then fired inside it): the pass returns instead of sleeping,
+    // so that the loop below looks again. Only a pass of this wait's own is cut short, never
+    // one of a wait or a dialog nested inside it, which must sleep and see its own events.
+    // (The connection ends with `wake`.)
+    const int own_wait = ++waits_;
+    const WaitExit counted{waits_};
+    QThread* const thread = QThread::currentThread();
+    const int own_loop_level = thread->loopLevel();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (shorter && dispatcher) {
+    if (dispatcher) {
       QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &wake, [&] {
-        if (shorter() < length) dispatcher->interrupt();
+        if (waits_ != own_wait || thread->loopLevel() != own_loop_level) return;
+        if (!wake.isActive() || (shorter && shorter() < length)) dispatcher->interrupt();
       });
     }
     for (;;) {
@@ -106,6 +116,12 @@ class QtEventLoop final : public EventLoop {
   }
 
  private:
+  // Counts the waits in progress, innermost last.
+  struct WaitExit {
+    int& waits;
+    ~WaitExit() { --waits; }
+  };
+  int waits_ = 0;
   std::optional<time_t> text_second_;
   std::string text_;
 };
