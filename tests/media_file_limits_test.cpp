@@ -247,11 +247,11 @@ TEST_F(MediaFileLimitsTest, AWavHeaderThatWeCannotReadAsItsDecoderDoesPlaysNothi
             Chunk("fmt ", Format(1)))},
       {"1,000 chunks, then no channels",
        Riff(Chunks(1000) + Chunk("fmt ", Format(0)) + Chunk("data", kOneSecond))},
+      {"no channels after an odd chunk without its pad byte",
+       Riff(Chunk("odd ", "x", false) + Chunk("fmt ", Format(0)) + Chunk("data", kOneSecond))},
       {"an extensible header with no channels",
        Riff(Chunk("fmt ", ExtensibleFormat(0, 1)) + Chunk("data", kOneSecond))},
       // Each of these claims 0xFFFFFFFF bytes of sound and holds a second of it.
-      {"unfinished after an odd chunk without its pad byte",
-       Riff(Chunk("fmt ", Format(1)) + Chunk("odd ", "x", false) + kUnfinishedData)},
       {"unfinished after 1,000 chunks",
        Riff(Chunks(1000) + Chunk("fmt ", Format(1)) + kUnfinishedData)},
       {"unfinished, WAVE for RIFF", Riff(Chunk("fmt ", Format(1)) + kUnfinishedData, "WAVE")},
@@ -266,6 +266,9 @@ TEST_F(MediaFileLimitsTest, AWavHeaderThatWeCannotReadAsItsDecoderDoesPlaysNothi
 
 // What we read of a WAV file the decoder plays as the file holds it.
 TEST_F(MediaFileLimitsTest, AWavWeReadPlaysForTheSoundItHolds) {
+  // A LIST chunk of 17 bytes (its software's name, itself of odd length), as a writer that does
+  // not pad its chunks leaves it.
+  const std::string odd_list = "INFO" + Chunk("ISFT", std::string("vexo\0", 5), false);
   const struct {
     const char* name;
     std::string bytes;
@@ -273,6 +276,16 @@ TEST_F(MediaFileLimitsTest, AWavWeReadPlaysForTheSoundItHolds) {
   } cases[] = {
       {"after an odd chunk with its pad byte",
        Riff(Chunk("fmt ", Format(1)) + Chunk("odd ", "x") + Chunk("data", kOneSecond)), 1},
+      {"after an odd LIST chunk without its pad byte",
+       Riff(Chunk("fmt ", Format(1)) + Chunk("LIST", odd_list, false) +
+            Chunk("data", kOneSecond + kOneSecond)),
+       2},
+      {"after an odd LIST chunk with its pad byte",
+       Riff(Chunk("fmt ", Format(1)) + Chunk("LIST", odd_list) +
+            Chunk("data", kOneSecond + kOneSecond)),
+       2},
+      {"unfinished after an odd chunk without its pad byte",
+       Riff(Chunk("fmt ", Format(1)) + Chunk("odd ", "x", false) + kUnfinishedData), 1},
       {"the data before the format", Riff(Chunk("data", kOneSecond) + Chunk("fmt ", Format(1))), 1},
       {"999 chunks before it",
        Riff(Chunks(998) + Chunk("fmt ", Format(1)) + Chunk("data", kOneSecond)), 1},

@@ -55,6 +55,18 @@ std::optional<WavClip> ReadFormat(int fd, int64_t at, uint32_t length) {
   return clip;
 }
 
+// Whether a chunk can begin at `at`: its 8 bytes lie in the file, its id is printable ASCII and
+// its body ends within the file (a data chunk may run on past the end, as an unfinished
+// recording's does).
+bool HoldsAChunk(int fd, int64_t at, int64_t size) {
+  unsigned char chunk[8];
+  if (at + 8 > size || ReadAt(fd, at, chunk, 8) != 8) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (chunk[i] < 0x20 || chunk[i] > 0x7E) return false;
+  }
+  return std::memcmp(chunk, "data", 4) == 0 || at + 8 + int64_t{Le32(chunk + 4)} <= size;
+}
+
 }  // namespace
 
 std::optional<WavClip> ReadWavClip(int fd, int64_t size) {
@@ -80,7 +92,13 @@ std::optional<WavClip> ReadWavClip(int fd, int64_t size) {
       // A recording that was never finished claims more than the file holds (0xFFFFFFFF).
       data_bytes = std::min<int64_t>(length, size - data_at);
     }
-    at += 8 + int64_t{length} + (length & 1);  // chunks are padded to an even length
+    // Chunks are padded to an even length, but some writers leave an odd one unpadded: where no
+    // chunk can begin after the pad byte and one can right after the body, the file goes on there.
+    const int64_t unpadded = at + 8 + int64_t{length};
+    at = unpadded + (length & 1);
+    if (at != unpadded && !HoldsAChunk(fd, at, size) && HoldsAChunk(fd, unpadded, size)) {
+      at = unpadded;
+    }
   }
   if (!clip) return std::nullopt;
   const int64_t frame = int64_t{clip->channels} * (clip->sample_bits / 8);

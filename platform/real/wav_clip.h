@@ -21,8 +21,9 @@ struct WavClip {
 };
 
 // Reads the RIFF WAVE file `fd` of `size` bytes: its first format chunk and its first data
-// chunk, chunks padded to an even length, at most 1,000 chunks. Nothing for a file that is no
-// RIFF WAVE, has no sound or a format the decoder cannot play, or whose chunks run on further.
+// chunk, chunks padded to an even length (or an odd one left unpadded, where only that leads on
+// to a chunk), at most 1,000 chunks. Nothing for a file that is no RIFF WAVE, has no sound or a
+// format the decoder cannot play, or whose chunks run on further.
 std::optional<WavClip> ReadWavClip(int fd, int64_t size);
 
 // The 44-byte header of a plain WAV file that holds `clip`'s format and its sound's bytes.
