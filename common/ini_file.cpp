@@ -153,21 +153,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Copies what is left to read of `from` into `to`, a piece at a time, so that the memory it
-// takes is one piece whatever the size of the file.
-bool CopyAll(int from, int to) {
-  char piece[65536];
-  for (;;) {
-    const ssize_t n = ::read(from, piece, sizeof piece);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (!WriteAll(to, std::string_view(piece, static_cast<std::size_t>(n)))) return false;
-  }
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -286,11 +271,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
   // No bigger than a settings file that is read: a larger one is none, and a copy of it would
-  // hold the window while it is written. It is copied a piece at a time.
+  // hold the window while it is written. It is copied a piece at a time, and no further than
+  // that size when another program makes the file grow meanwhile.
   const std::optional<OpenedFile> source = OpenRegularFile(from, kMaxSettingsFileBytes);
   if (!source) return false;
-  const bool copied =
-      ReplaceFileAtomically(to, [&source](int fd) { return CopyAll(source->fd, fd); });
+  if (SettingsFileTestHooks().after_open) SettingsFileTestHooks().after_open(from);
+  const bool copied = ReplaceFileAtomically(to, [&source](int fd) {
+    return ReadInPieces(source->fd, kMaxSettingsFileBytes,
+                        [fd](std::string_view piece) { return WriteAll(fd, piece); });
+  });
   ::close(source->fd);
   return copied;
 }

@@ -39,8 +39,9 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 // Copies the file `from`, a regular file of at most the 1 MiB that a settings file may hold,
-// over `to` the same way, a piece at a time. False when `from` cannot be read or is larger, or
-// `to` cannot be replaced or written whole (a full disk); `to` is then unchanged.
+// over `to` the same way, a piece at a time. False when `from` cannot be read or is larger (also
+// when it grows larger while it is copied), or `to` cannot be replaced or written whole (a full
+// disk); `to` is then unchanged.
 bool CopyFileAtomically(const std::string& from, const std::string& to);
 
 // Hooks for tests; empty in the program.
@@ -53,6 +54,9 @@ struct SettingsFileHooks {
   // Runs when the temporary file is complete, just before the rename over `path`; returning
   // false stops there, as a crash at that moment would (the write then reports failure).
   std::function<bool(const std::string& path)> before_rename;
+  // Runs when the file a copy reads from has been opened and its size looked at, before any of
+  // it is read.
+  std::function<void(const std::string& path)> after_open;
 };
 SettingsFileHooks& SettingsFileTestHooks();
 

@@ -24,28 +24,33 @@ std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_b
   return OpenedFile{fd, static_cast<int64_t>(st.st_size)};
 }
 
+bool ReadInPieces(int fd, int64_t max_bytes, const std::function<bool(std::string_view)>& take) {
+  char piece[65536];
+  int64_t read_so_far = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    read_so_far += n;
+    if (read_so_far > max_bytes) return false;  // it grew while we read
+    if (!take(std::string_view(piece, static_cast<std::size_t>(n)))) return false;
+  }
+}
+
 bool ReadRegularFile(const std::string& path, std::string* out, bool* missing, int64_t max_bytes) {
   const std::optional<OpenedFile> file = OpenRegularFile(path, max_bytes, missing);
   if (!file) return false;
   out->clear();
   out->reserve(static_cast<std::size_t>(file->size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(file->fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(file->fd);
-      return false;
-    }
-    if (static_cast<int64_t>(out->size()) + n > max_bytes) {  // it grew while we read
-      ::close(file->fd);
-      return false;
-    }
-    out->append(buffer, static_cast<std::size_t>(n));
-  }
+  const bool read = ReadInPieces(file->fd, max_bytes, [out](std::string_view piece) {
+    out->append(piece);
+    return true;
+  });
   ::close(file->fd);
-  return true;
+  return read;
 }
 
 }  // namespace vexo

@@ -3,8 +3,10 @@
 // the staff photo and the settings reader open only regular files, and nothing a path may name
 // instead (a named pipe, a device, a folder) holds them up or is read without end.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vexo {
 
@@ -19,6 +21,12 @@ struct OpenedFile {
 // anything else; `*missing`, when given, tells whether the path names nothing at all.
 std::optional<OpenedFile> OpenRegularFile(const std::string& path, int64_t max_bytes,
                                           bool* missing = nullptr);
+
+// Reads what is left of the open file `fd`, a piece of at most 64 KiB at a time, handing each
+// piece to `take`. False for a read error, a piece that `take` refuses, or a file that holds
+// more than `max_bytes` (one that grew since its size was looked at): it stops reading at once
+// then, having handed on no byte beyond `max_bytes`.
+bool ReadInPieces(int fd, int64_t max_bytes, const std::function<bool(std::string_view)>& take);
 
 // Reads into `*out` the whole file `path` names, opened as OpenRegularFile opens it, when it is
 // and stays a regular file of at most `max_bytes`; false for anything else or a read error.

@@ -16,6 +16,7 @@
 
 #include "app/settings.h"
 #include "common/gbk.h"
+#include "common/ini_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/window_fixture.h"
@@ -138,8 +139,9 @@ void LimitFilesAndMemory() {
 
 // The settings file is copied in pieces, up to the largest settings file that is read (1 MiB):
 // one of that size is backed up byte for byte, and a larger one, even a huge one (64 GiB,
-// sparse), fails with the message at once and leaves the last backup as it was. Each backup runs
-// in a child process under LimitFilesAndMemory, so that a copy of the whole file fails too.
+// sparse), fails with the message at once and leaves the last backup as it was; so does one that
+// grows past that size while it is copied. Each backup runs in a child process under
+// LimitFilesAndMemory, so that a copy of the whole of a huge file fails too.
 TEST_F(SettingsBackupTest, BackupCopiesInPiecesUpToTheLargestSettingsFile) {
   const std::string old_backup = "old backup";
   constexpr int64_t kLargest = int64_t{1} << 20;
@@ -148,11 +150,14 @@ TEST_F(SettingsBackupTest, BackupCopiesInPiecesUpToTheLargestSettingsFile) {
   const struct {
     const char* name;
     int64_t sparse_size;  // 0: the settings file holds `pieces`
+    int64_t grows_to;     // once the copy has opened it (sparse), by another program; 0: not
     const char* message;
   } cases[] = {
-      {"a file of 1 MiB, many pieces", 0, kBackedUp},
-      {"a sparse file of 1 MiB and a byte", kLargest + 1, "备份配置失败！"},
-      {"a sparse file of 64 GiB", int64_t{64} << 30, "备份配置失败！"},
+      {"a file of 1 MiB, many pieces", 0, 0, kBackedUp},
+      {"a sparse file of 1 MiB and a byte", kLargest + 1, 0, "备份配置失败！"},
+      {"a sparse file of 64 GiB", int64_t{64} << 30, 0, "备份配置失败！"},
+      {"a file of 1 MiB that grows to 8 MiB while it is copied", 0, int64_t{8} << 20,
+       "备份配置失败！"},
   };
   for (const auto& c : cases) {
     QTemporaryDir here;
@@ -162,6 +167,11 @@ TEST_F(SettingsBackupTest, BackupCopiesInPiecesUpToTheLargestSettingsFile) {
       ASSERT_EQ(truncate("catsrvps.dll", c.sparse_size), 0);
     }
     Put("capesnpnbakk.dll", old_backup);
+    SettingsFileTestHooks().after_open = [&](const std::string& path) {
+      if (c.grows_to) {
+        EXPECT_EQ(truncate(path.c_str(), c.grows_to), 0);
+      }
+    };
     const ChildOutcome child = RunInChild([&] {
       LimitFilesAndMemory();
       p.log.Clear();
@@ -171,7 +181,9 @@ TEST_F(SettingsBackupTest, BackupCopiesInPiecesUpToTheLargestSettingsFile) {
     });
     ASSERT_TRUE(child.failure.empty()) << c.name << ": the backup " << child.failure;
     EXPECT_EQ(child.told, c.message) << c.name;
-    EXPECT_TRUE(Get("capesnpnbakk.dll") == (c.sparse_size ? old_backup : pieces)) << c.name;
+    SettingsFileTestHooks() = {};
+    const bool backed_up = std::string(c.message) == kBackedUp;
+    EXPECT_TRUE(Get("capesnpnbakk.dll") == (backed_up ? pieces : old_backup)) << c.name;
     // Nothing half-made is left behind.
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden),
               QStringList({"capesnpnbakk.dll", "catsrvps.dll"}))
