@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  vexo::ReserveSeatDescriptors();
   std::optional<vexo::DesktopDisplayHold> display = vexo::DesktopDisplayReachable();
   if (!display) return 1;
   vexo::ChooseRealEventDispatcher();

@@ -33,6 +33,7 @@ long ResidentKb() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  vexo::ReserveSeatDescriptors();
   vexo::ChooseRealEventDispatcher();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

@@ -36,6 +36,12 @@ struct Platform {
 
 // The real backends: Qt's loop, SDL audio, MPRIS, ALSA, X11, Qt widgets and network.
 std::unique_ptr<Platform> MakeRealPlatform();
+// At start-up, before any other thread exists (before the application object is made): raises
+// the limit of open files for the seats the call server admits and makes the process's table of
+// descriptors as large as they need, so that it does not grow while seats connect (which holds
+// a process that has threads up for milliseconds each time). The call server does it too, for
+// a program that did not.
+void ReserveSeatDescriptors();
 // Before the application object is made: the real loop runs on Qt's own event dispatcher
 // rather than glib's, which costs less per event (every call posts one). A QT_NO_GLIB that
 // the environment already sets is left as it is.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/real/backends.h"
+#include "support/child_process.h"
 #include "support/free_port.h"
 #include "support/need.h"
 #include "support/pump.h"
@@ -466,6 +468,47 @@ TEST_F(TcpServerTest, ListenerRefusedWhenAcceptingResumesIsWatchedLater) {
   inside = [&](TcpServer::ClientId client, const std::string&) { server->Send(client, "ok"); };
   waiting.Send("call");
   ASSERT_TRUE(waiting.Receives("ok"));
+}
+
+// The size of this process's table of descriptors (FDSize), 0 when it cannot be read.
+long DescriptorTableSize() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("FDSize:", 0) == 0) return std::stol(line.substr(7));
+  }
+  return 0;
+}
+
+// Before any seat connects, the table of descriptors already holds those of the 1,024 seats (or
+// of as many as the limit of open files lets in): the kernel grows it otherwise while they
+// connect, which in a process with threads holds them all up for milliseconds each time. The
+// start-up of the program reserves them, and so does the server made by a program that did
+// not. Each runs in a child, whose table is as small as a program's that starts with few
+// descriptors.
+TEST(SeatDescriptorsTest, TheTableHoldsTheSeatsBeforeAnyConnects) {
+  const struct {
+    const char* name;
+    std::function<void()> start;
+  } cases[] = {
+      {"start-up", [] { ReserveSeatDescriptors(); }},
+      {"a server made", [] { MakeEpollTcpServer(); }},
+  };
+  for (const auto& c : cases) {
+    const ChildOutcome child = RunInChild([&] {
+      const long before = DescriptorTableSize();
+      c.start();
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      const long seats = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1024));
+      return std::to_string(before < seats) + " " + std::to_string(DescriptorTableSize() >= seats) +
+             " table " + std::to_string(before) + " then " + std::to_string(DescriptorTableSize()) +
+             " for " + std::to_string(seats);
+    });
+    ASSERT_TRUE(child.failure.empty()) << c.name << ": " << child.failure;
+    // The table was smaller at first, and then large enough.
+    EXPECT_EQ(child.told.substr(0, 3), "1 1") << c.name << ": " << child.told;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // queue, are window events too.
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -59,16 +60,22 @@ constexpr std::uint64_t kListenerTag = 0;
 constexpr std::size_t kCompactAfterBytes = 1 << 20;
 
 // Raises the soft limit of open files so that kMaxClients connections fit beside the rest, as
-// far as the hard limit allows, and gives the number of clients that fit in the limit obtained.
-std::size_t ClientsThatFit() {
+// far as the hard limit allows, and gives the limit obtained.
+rlimit RaiseOpenFileLimit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMaxClients;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return {RLIM_INFINITY, RLIM_INFINITY};
   const rlim_t wanted = kMaxClients + kOtherDescriptors;
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
     rlimit raised = limit;
     raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
+  return limit;
+}
+
+// The number of clients that fit in the limit of open files obtained.
+std::size_t ClientsThatFit() {
+  const rlimit limit = RaiseOpenFileLimit();
   if (limit.rlim_cur == RLIM_INFINITY) return kMaxClients;
   const rlim_t room = std::min(kOtherDescriptors, limit.rlim_cur / 2);
   return static_cast<std::size_t>(
@@ -90,7 +97,7 @@ bool OutOfMemory(int error) { return error == ENOBUFS || error == ENOMEM; }
 class EpollTcpServer final : public TcpServer {
  public:
   EpollTcpServer()
-      : epoll_fd_(epoll_create1(EPOLL_CLOEXEC)),
+      : epoll_fd_((ReserveSeatDescriptors(), epoll_create1(EPOLL_CLOEXEC))),
         notifier_(epoll_fd_, *this),
         read_buffer_(kMaxDeliveryBytes),
         max_clients_(ClientsThatFit()) {
@@ -485,5 +492,22 @@ class EpollTcpServer final : public TcpServer {
 }  // namespace
 
 std::unique_ptr<TcpServer> MakeEpollTcpServer() { return std::make_unique<EpollTcpServer>(); }
+
+void ReserveSeatDescriptors() {
+  const rlimit limit = RaiseOpenFileLimit();
+  const rlim_t wanted = kMaxClients + kOtherDescriptors;
+  const rlim_t top = limit.rlim_cur == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_cur);
+  if (top < 1) return;
+  // The kernel makes a process's table of descriptors larger, twice as large each time, when a
+  // descriptor beyond it is made, and in a process that has several threads it first waits for
+  // every thread to pass a quiet point: milliseconds, while the seats that connect wait. A
+  // descriptor made once at the highest number the seats and the rest may take makes the table
+  // that large for good (it never shrinks), however few the program was started with.
+  const int any = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (any < 0) return;
+  const int highest = fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(top - 1));
+  if (highest >= 0) ::close(highest);
+  ::close(any);
+}
 
 }  // namespace vexo
