@@ -21,7 +21,8 @@ void FillStaffListRows(StaffWindow& s);
 // The three buttons. A statement that the database carries out rebuilds the list and empties
 // the form; one that it refuses shows "数据错误!!!" and keeps the list's rows and the form as
 // typed. When the list cannot be read again after a statement carried out, the form is emptied
-// all the same, the list keeps its rows (but for those 删除 took away) and
+// all the same, the list is rebuilt from the rows of the last read with the records that the
+// statement added, changed or deleted brought up to date, as the table now holds them, and
 // "数据已保存，列表读取错误!!!" shows.
 void AddStaffRecord(StaffWindow& s);     // 添加; refused, with a message, for an empty number
 void ModifyStaffRecord(StaffWindow& s);  // 修改: every record with the form's number
