@@ -111,7 +111,7 @@ const ListFillRule& StaffListRule() {
 // nothing is lost, and the user is told, as in the timetable. One that it carries out empties
 // the form, even when the list cannot be read again: the change is made, and a form kept would
 // make it a second time at the next click. When the table cannot be read, the records that the
-// statement gave back bring those of the last read up to date (by the key 序号, which the table
+// statement gave back bring those that 记录集2 held up to date (by the key 序号, which the table
 // gives to no other record), the list is rebuilt from them, so that it shows what the table
 // holds, and the user is told that the change was saved.
 void RunStaffStatement(StaffWindow& s, const std::string& sql,

@@ -126,7 +126,8 @@ TEST_F(SavedChangeTest, TheListAndTheEntriesThatPlayShowWhatTheFileNowHolds) {
     Lines inputs;                 // the inputs afterwards
     int select;                   // then this row is selected,
     Lines selected;               // which puts these into the inputs
-    Lines played;                 // the clips due at 10:01 that the next tick plays
+    Lines played;                 // the clips due at 10:01 that the next tick plays (the staff
+                                  // window leaves the timetable's a.wav and c.wav)
   } cases[] = {
       // A second 添加 is listed too, with its own key: nothing hides it.
       {Window::kStaff,
@@ -151,6 +152,7 @@ TEST_F(SavedChangeTest, TheListAndTheEntriesThatPlayShowWhatTheFileNowHolds) {
        2,
        changed,
        {"a.wav", "c.wav"}},
+      // Both records of the number.
       {Window::kStaff,
        "删除",
        [&] { Select(Window::kStaff, 0); },
@@ -160,6 +162,44 @@ TEST_F(SavedChangeTest, TheListAndTheEntriesThatPlayShowWhatTheFileNowHolds) {
        0,
        Staff("B-01", "乙"),
        {"a.wav", "c.wav"}},
+      // The inputs keep their values, so that the same entry can be added twice: it then plays
+      // twice, and the list shows it twice.
+      {Window::kTimetable,
+       "添加",
+       [&] {
+         w->ui.小时组合框->setCurrentIndex(11);  // "10"
+         w->ui.分钟组合框->setCurrentIndex(2);   // "01"
+         SetText(w->ui.定时地址编辑框, "d.wav");
+         ComposeScheduleTimeText(*w);  // the add's first step, whatever follows
+       },
+       2,
+       {"10:01|a.wav", "10:05|b.wav", "10:01|c.wav", "10:01|d.wav", "10:01|d.wav"},
+       {"10", "01", "10:01", "d.wav"},
+       3,
+       {"10", "01", "10:01", "d.wav"},
+       {"a.wav", "c.wav", "d.wav", "d.wav"}},
+      // Every entry of the time, here and below.
+      {Window::kTimetable,
+       "修改",
+       [&] {
+         Select(Window::kTimetable, 0);
+         SetText(w->ui.定时地址编辑框, "z.wav");
+       },
+       1,
+       {"10:01|z.wav", "10:05|b.wav", "10:01|z.wav"},
+       {"", "", "10:01", "z.wav"},
+       2,
+       {"", "", "10:01", "z.wav"},
+       {"z.wav", "z.wav"}},
+      {Window::kTimetable,
+       "删除",
+       [&] { Select(Window::kTimetable, 0); },
+       1,
+       {"10:05|b.wav"},
+       {"", "", "10:01", ""},
+       0,
+       {"", "", "10:05", "b.wav"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button + std::string(c.window == Window::kStaff ? " staff" : " timetable"));
