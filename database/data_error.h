@@ -12,8 +12,7 @@ namespace vexo {
 void ShowDataError(Dialogs& dialogs, QWidget* parent);
 // The message box "数据已保存，列表读取错误!!!" over `parent`: the database carried out a
 // statement of the timetable editor or the staff window, but its table could not be read again
-// for the list, which shows what it showed before. The change is made; it is not to be made
-// again.
+// for the list. The change is made; it is not to be made again.
 void ShowListReadError(Dialogs& dialogs, QWidget* parent);
 
 }  // namespace vexo

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <unordered_map>
 
 #include "common/gbk.h"
 
@@ -132,6 +133,52 @@ bool Recordset::Load(const std::string& sql, const std::vector<std::string>& gbk
     return false;
   }
   return true;
+}
+
+void Recordset::ApplyTouchedRows(const Recordset& touched, RowChange change,
+                                 const std::string& gbk_key) {
+  position_ = 0;
+  if (names_.empty()) {
+    if (change != RowChange::kAdded) return;
+    names_ = touched.names_;
+    types_ = touched.types_;
+  }
+  // The field of `touched` that each field of ours takes its value from; -1: none (NULL).
+  std::vector<int> source;
+  for (const std::string& name : names_) source.push_back(touched.FieldIndex(name));
+  const auto own_row = [&](const std::vector<Value>& given) {
+    std::vector<Value> row(names_.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (source[i] >= 0) row[i] = given[static_cast<std::size_t>(source[i])];
+    }
+    return row;
+  };
+  if (change == RowChange::kAdded) {
+    for (const std::vector<Value>& given : touched.rows_) rows_.push_back(own_row(given));
+    return;
+  }
+  const int key = FieldIndex(gbk_key);
+  const int touched_key = touched.FieldIndex(gbk_key);
+  if (key < 0 || touched_key < 0) return;
+  // The first row given back for each key. NULL is no key: a comparison with = never selects it.
+  std::unordered_map<std::string, const std::vector<Value>*> by_key;
+  for (const std::vector<Value>& given : touched.rows_) {
+    const Value& v = given[static_cast<std::size_t>(touched_key)];
+    if (!v.is_null) by_key.try_emplace(v.gbk_text, &given);
+  }
+  const auto given_for = [&](const std::vector<Value>& row) -> const std::vector<Value>* {
+    const Value& v = row[static_cast<std::size_t>(key)];
+    if (v.is_null) return nullptr;
+    const auto it = by_key.find(v.gbk_text);
+    return it == by_key.end() ? nullptr : it->second;
+  };
+  if (change == RowChange::kChanged) {
+    for (std::vector<Value>& row : rows_) {
+      if (const std::vector<Value>* given = given_for(row)) row = own_row(*given);
+    }
+  } else {
+    std::erase_if(rows_, [&](const std::vector<Value>& row) { return given_for(row) != nullptr; });
+  }
 }
 
 const Recordset::Value* Recordset::Cell(int index) const {

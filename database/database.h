@@ -55,6 +55,18 @@ class Recordset {
   // database refused it or nothing is bound.
   bool Execute(const std::string& sql, const std::vector<std::string>& gbk_params);
 
+  // What a carried-out statement did to the rows that it gave back (RETURNING *).
+  enum class RowChange { kAdded, kChanged, kRemoved };
+  // Brings the rows held up to date with a statement carried out since they were read, from the
+  // rows `touched` that it gave back: added rows go at the end, in the order given; each held
+  // row whose field `gbk_key` equals that of a row given back takes the values of the first
+  // such row (changed) or goes (removed), in its place among the others. The key need not be
+  // unique: the timetable's statements select by 时间 and act on every row that has it, and
+  // give each of them the same new values. Values go by field name; NULL is no key. Without
+  // fields of its own (the table was never read) the recordset takes those of `touched`, so
+  // that added rows show. The position goes back to the first record.
+  void ApplyTouchedRows(const Recordset& touched, RowChange change, const std::string& gbk_key);
+
   void MoveFirst() { position_ = 0; }
   void MoveNext() {
     if (position_ < rows_.size()) ++position_;

@@ -42,8 +42,9 @@ void OnScheduleTimerTick(MainWindow& w) {
   records.MoveFirst();
   while (!records.AtEnd()) {
     const int32_t n = records.RecordCount();
-    // A handler nested in one of the waits below may have reopened or walked the recordset;
-    // the walk then ends at its end instead of counting on past it.
+    // A handler nested in one of the waits below may have reopened the recordset, put the rows
+    // of a change in its place (an editor button whose table could not be read again) or
+    // walked it; the walk then ends at its end instead of counting on past it.
     for (int32_t i = 0; i < n && !records.AtEnd(); ++i) {
       // An hour or a minute that is no whole number (none chosen, a text put in by hand) gives
       // the entry no time of day: it is never due. The whole 64 bits are compared, so that no

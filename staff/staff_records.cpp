@@ -10,6 +10,7 @@
 #include "common/gbk.h"
 #include "common/widget_text.h"
 #include "database/data_error.h"
+#include "database/database.h"
 #include "database/list_fill.h"
 #include "staff/staff_photo.h"
 #include "staff/staff_window.h"
@@ -53,7 +54,8 @@ std::vector<StaffField> StaffFields(StaffWindow& s) {
 }
 
 // The statements name the columns of the fields and take the inputs' texts as the parameters
-// ?1 to ?14, in the fields' order; the texts never enter the SQL.
+// ?1 to ?14, in the fields' order; the texts never enter the SQL. Each gives back the records
+// that it added, changed or deleted, whole.
 std::string InsertStatement(const std::vector<StaffField>& fields) {
   std::string columns;
   std::string parameters;
@@ -65,7 +67,7 @@ std::string InsertStatement(const std::vector<StaffField>& fields) {
     columns += fields[i].column;
     parameters += "?" + std::to_string(i + 1);
   }
-  return "INSERT INTO 员工信息 (" + columns + ") VALUES (" + parameters + ")";
+  return "INSERT INTO 员工信息 (" + columns + ") VALUES (" + parameters + ") RETURNING *";
 }
 
 // 修改's statement: the fields of every record whose staff number is parameter ?15.
@@ -76,8 +78,11 @@ std::string UpdateStatement(const std::vector<StaffField>& fields) {
     assignments += std::string(fields[i].column) + " = ?" + std::to_string(i + 1);
   }
   return "UPDATE 员工信息 SET " + assignments + " WHERE 员工编号 = ?" +
-         std::to_string(fields.size() + 1);
+         std::to_string(fields.size() + 1) + " RETURNING *";
 }
+
+// 删除's statement: every record whose staff number is parameter ?1.
+const char* const kDeleteStaff = "DELETE FROM 员工信息 WHERE 员工编号 = ?1 RETURNING *";
 
 std::vector<std::string> StatementValues(const std::vector<StaffField>& fields) {
   std::vector<std::string> values;
@@ -90,48 +95,43 @@ const std::string& StaffTableName() {
   return name;
 }
 
+const std::string& StaffKeyName() {
+  static const std::string name = Gbk("序号");
+  return name;
+}
+
 const ListFillRule& StaffListRule() {
   static const ListFillRule rule{0, [](int k) { return k == 0 ? 40 : 70; }, true};
   return rule;
 }
 
-// Takes out of the list the rows of the records that `deleted` holds: cell 0 is the key 序号,
-// which the table never gives to another record.
-void TakeOutListedRecords(QTreeWidget* list, Recordset& deleted) {
-  for (deleted.MoveFirst(); !deleted.AtEnd(); deleted.MoveNext()) {
-    const QString key = FromGbk(deleted.ValueText(0));
-    for (int row = list->topLevelItemCount() - 1; row >= 0; --row) {
-      if (list->topLevelItem(row)->text(0) == key) delete list->takeTopLevelItem(row);
-    }
-  }
-}
-
 // Runs one statement of the three buttons through 记录集2, then reads the table again into the
 // list. One that the database refuses (no open connection, a read-only file, a file locked for
-// longer than the connection waits) leaves the list its rows and the form what was typed, so
-// that nothing is lost, and the user is told, as in the timetable. One that it carries out
-// empties the form, even when the list cannot be read again: the change is made, and a form
-// kept would make it a second time at the next click. The list then keeps its rows but for
-// those of the records that 删除 took away, and the user is told that the change was saved.
+// longer than the connection waits) leaves 记录集2, the list and the form as they were, so that
+// nothing is lost, and the user is told, as in the timetable. One that it carries out empties
+// the form, even when the list cannot be read again: the change is made, and a form kept would
+// make it a second time at the next click. When the table cannot be read, the records that the
+// statement gave back bring those that 记录集2 held up to date (by the key 序号, which the table
+// gives to no other record), the list is rebuilt from them, so that it shows what the table
+// holds, and the user is told that the change was saved.
 void RunStaffStatement(StaffWindow& s, const std::string& sql,
-                       const std::vector<std::string>& values) {
+                       const std::vector<std::string>& values, Recordset::RowChange change) {
+  Recordset held = s.记录集2;
   if (!s.记录集2.Execute(sql, values)) {
+    s.记录集2 = std::move(held);
     ShowDataError(*s.main.platform.dialogs, &s);
     return;
   }
-  // 删除's statement yields the keys of the records it deleted; the other two yield nothing.
-  Recordset deleted = s.记录集2;
+  const Recordset touched = s.记录集2;
   if (!ReloadStaffTable(s)) {
-    // No row current nor selected, as after a rebuild: a current row taken out would pass the
-    // selection on to the next one, and that row to the form.
-    s.ui.员工资料列表框->setCurrentItem(nullptr);
-    TakeOutListedRecords(s.ui.员工资料列表框, deleted);
+    held.ApplyTouchedRows(touched, change, StaffKeyName());
+    s.记录集2 = std::move(held);
+    BuildStaffListColumns(s);
+    FillStaffListRows(s);
     ShowListReadError(*s.main.platform.dialogs, &s);
   }
   ClearStaffForm(s);
 }
-
-const char* const kDeleteStaff = "DELETE FROM 员工信息 WHERE 员工编号 = ?1 RETURNING 序号";
 
 }  // namespace
 
@@ -178,18 +178,19 @@ void AddStaffRecord(StaffWindow& s) {
     return;
   }
   const std::vector<StaffField> fields = StaffFields(s);
-  RunStaffStatement(s, InsertStatement(fields), StatementValues(fields));
+  RunStaffStatement(s, InsertStatement(fields), StatementValues(fields),
+                    Recordset::RowChange::kAdded);
 }
 
 void ModifyStaffRecord(StaffWindow& s) {
   const std::vector<StaffField> fields = StaffFields(s);
   std::vector<std::string> values = StatementValues(fields);
   values.push_back(Text(s.ui.编号编辑框));
-  RunStaffStatement(s, UpdateStatement(fields), values);
+  RunStaffStatement(s, UpdateStatement(fields), values, Recordset::RowChange::kChanged);
 }
 
 void DeleteStaffRecord(StaffWindow& s) {
-  RunStaffStatement(s, kDeleteStaff, {Text(s.ui.编号编辑框)});
+  RunStaffStatement(s, kDeleteStaff, {Text(s.ui.编号编辑框)}, Recordset::RowChange::kRemoved);
 }
 
 void ClearStaffForm(StaffWindow& s) {

@@ -12,7 +12,7 @@ void OnStaffWindowCreated(StaffWindow& s);
 // 现在时间 := now; 入职时间编辑框 := its date as 2009年3月7日; registers the drop zone.
 void InitStaffHireDateAndDropTarget(StaffWindow& s);
 // Opens 员工信息 afresh in 记录集2 and rebuilds the list from it. When the table cannot be read,
-// the list keeps its rows and false is returned.
+// 记录集2 holds nothing, the list keeps its rows and false is returned.
 bool ReloadStaffTable(StaffWindow& s);
 // The list fill's two steps on 员工资料列表框: one column per field (widths 40, then 70, the
 // first column made whatever field 0 is called), then one row per record.
@@ -21,7 +21,8 @@ void FillStaffListRows(StaffWindow& s);
 // The three buttons. A statement that the database carries out rebuilds the list and empties
 // the form; one that it refuses shows "数据错误!!!" and keeps the list's rows and the form as
 // typed. When the list cannot be read again after a statement carried out, the form is emptied
-// all the same, the list keeps its rows (but for those 删除 took away) and
+// all the same, the list is rebuilt from the records that 记录集2 held with those that the
+// statement added, changed or deleted brought up to date, as the table now holds them, and
 // "数据已保存，列表读取错误!!!" shows.
 void AddStaffRecord(StaffWindow& s);     // 添加; refused, with a message, for an empty number
 void ModifyStaffRecord(StaffWindow& s);  // 修改: every record with the form's number

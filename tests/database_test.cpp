@@ -299,6 +299,95 @@ TEST_F(RecordsetTest, AWalkKeepsWhatItReadWhileTheTableChanges) {
   EXPECT_TRUE(records.AtEnd());
 }
 
+// The rows read before a statement, brought up to date with the rows that it gave back, are
+// what the table holds afterwards; a recordset that never read the table shows the added rows.
+TEST_F(RecordsetTest, TheRowsAStatementGaveBackBringTheHeldRowsUpToDate) {
+  using Change = Recordset::RowChange;
+  Sql("INSERT INTO 时间运行 VALUES ('08:00', 'd.wav', '08', '00');");
+  const struct {
+    const char* sql;
+    std::vector<std::string> params;
+    Change change;
+    bool never_read;  // the held recordset has no fields
+    Lines held;       // afterwards: 时间|播放内容|小时|分钟 (UTF-8)
+  } cases[] = {
+      {"INSERT INTO 时间运行 VALUES (?1, ?2, '11', '05'), ('12:00', 'f.wav', 12, 0) RETURNING *",
+       {"11:05", Gbk("戊.wav")},
+       Change::kAdded,
+       false,
+       {"08:00|甲.wav|8|0", "09:00|b.wav|9|", "10:00|c.wav||x", "08:00|d.wav|8|0",
+        "11:05|戊.wav|11|5", "12:00|f.wav|12|0"}},
+      // Both rows of 08:00, each keeping its place.
+      {"UPDATE 时间运行 SET 播放内容 = ?1 WHERE 时间 = ?2 RETURNING *",
+       {"z.wav", "08:00"},
+       Change::kChanged,
+       false,
+       {"08:00|z.wav|8|0", "09:00|b.wav|9|", "10:00|c.wav||x", "08:00|z.wav|8|0"}},
+      {"DELETE FROM 时间运行 WHERE 时间 = ?1 RETURNING *",
+       {"08:00"},
+       Change::kRemoved,
+       false,
+       {"09:00|b.wav|9|", "10:00|c.wav||x"}},
+      {"UPDATE 时间运行 SET 播放内容 = 'y' WHERE 时间 = 'none' RETURNING *",
+       {},
+       Change::kChanged,
+       false,
+       {"08:00|甲.wav|8|0", "09:00|b.wav|9|", "10:00|c.wav||x", "08:00|d.wav|8|0"}},
+      {"INSERT INTO 时间运行 VALUES ('11:05', 'e.wav', '11', '05') RETURNING *",
+       {},
+       Change::kAdded,
+       true,
+       {"11:05|e.wav|11|5"}},
+      {"UPDATE 时间运行 SET 播放内容 = 'y' RETURNING *", {}, Change::kChanged, true, {}},
+      {"DELETE FROM 时间运行 RETURNING *", {}, Change::kRemoved, true, {}},
+  };
+  const auto lines = [](Recordset r) {
+    Lines out;
+    for (r.MoveFirst(); !r.AtEnd(); r.MoveNext()) {
+      std::string line;
+      for (int c = 0; !r.FieldName(c).empty(); ++c) line += (c > 0 ? "|" : "") + r.ValueText(c);
+      out.push_back(GbkToUtf8(line));
+    }
+    return out;
+  };
+  const std::string before = FilePath("before.mdb");
+  ASSERT_TRUE(
+      QFile::copy(QString::fromStdString(FilePath("vexo.mdb")), QString::fromStdString(before)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    QFile::remove(QString::fromStdString(FilePath("vexo.mdb")));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(before), QString::fromStdString(FilePath("vexo.mdb"))));
+    ASSERT_TRUE(db.Open("vexo.mdb", ""));
+    Recordset held;
+    held.Bind(&db);
+    if (!c.never_read) {
+      ASSERT_TRUE(held.OpenTable(Gbk("时间运行")));
+    }
+    held.MoveNext();
+    Recordset touched;
+    touched.Bind(&db);
+    ASSERT_TRUE(touched.Execute(c.sql, c.params));
+    held.ApplyTouchedRows(touched, c.change, Gbk("时间"));
+    EXPECT_EQ(lines(held), c.held);
+    if (!c.held.empty()) {  // at the first record again
+      EXPECT_EQ(held.ValueText(0), c.held[0].substr(0, c.held[0].find('|')));
+    }
+    if (c.never_read && c.held.empty()) {
+      EXPECT_EQ(held.FieldName(0), "");
+      continue;
+    }
+    EXPECT_EQ(held.FieldName(3), Gbk("分钟"));
+    EXPECT_EQ(held.FieldType(2), Recordset::kInteger);
+    if (!c.never_read) {
+      Recordset fresh;
+      fresh.Bind(&db);
+      ASSERT_TRUE(fresh.OpenTable(Gbk("时间运行")));
+      EXPECT_EQ(lines(held), lines(fresh));
+    }
+  }
+}
+
 TEST_F(RecordsetTest, StatementsTakeTextParametersAndARefusedOneLeavesNothing) {
   Recordset r;
   r.Bind(&db);

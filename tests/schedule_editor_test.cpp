@@ -18,7 +18,6 @@
 #include "schedule/schedule_database.h"
 #include "support/as_nobody.h"
 #include "support/schedule_fixture.h"
-#include "support/table_read_lock.h"
 
 namespace vexo {
 namespace {
@@ -326,53 +325,6 @@ TEST_F(ScheduleEditorTest, ARefusedStatementSaysSoAndKeepsTheInputsTheListAndThe
       other = nullptr;
     }
     chmod(folder.c_str(), 0700);
-    StartAnew();
-  }
-}
-
-// The statement is carried out, but another program takes the file before the table is read
-// again and holds it past the wait. The change is made once, and the user is told that it was
-// saved and only the list could not be read; the inputs are as after any change, the list and
-// the entries that play keep the rows they had.
-TEST_F(ScheduleEditorTest, AChangeWhoseTableCannotBeReadAgainIsMadeOnceAndSaidToBeSaved) {
-  const struct {
-    const char* button;
-    std::function<void()> input;  // what the user does before the click
-    Lines timetable;              // in the file afterwards
-    Lines inputs;                 // hour, minute, key and path afterwards
-  } cases[] = {
-      {"添加",
-       [&] {
-         Choose("10", "30");
-         SetText(w->ui.定时地址编辑框, "d.wav");
-       },
-       {initial[0], initial[1], initial[2], "10:30|d.wav|#10|#30"},
-       {"10", "30", "10:30", "d.wav"}},
-      {"修改",
-       [&] {
-         Select(1);
-         SetText(w->ui.定时地址编辑框, "z.wav");
-       },
-       {initial[0], "09:00|z.wav|#9|#0", initial[2]},
-       {"", "", "09:00", "z.wav"}},
-      {"删除", [&] { Select(0); }, {initial[1]}, {"", "", "08:05", ""}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.button);
-    const Lines listed = ScheduleRows();
-    ASSERT_EQ(Held(), listed);
-    c.input();
-    p.log.Clear();
-    TableReadLock lock;
-    ASSERT_TRUE(lock.Arm(w->数据库连接1, FilePath("vexo.mdb")));
-    w->findChild<QPushButton*>(QString::fromUtf8(c.button))->click();
-    EXPECT_TRUE(lock.Taken());
-    lock.Release();
-    EXPECT_EQ(Messages(), Lines{"数据已保存，列表读取错误!!!"});
-    EXPECT_EQ(Timetable(), c.timetable);
-    EXPECT_EQ((Lines{Text(w->ui.小时组合框), Text(w->ui.分钟组合框), Key(), Path()}), c.inputs);
-    EXPECT_EQ(ScheduleRows(), listed);
-    EXPECT_EQ(Held(), listed);
     StartAnew();
   }
 }

@@ -10,6 +10,7 @@
 #include "common/ini_file.h"
 #include "common/widget_text.h"
 #include "support/schedule_fixture.h"
+#include "support/table_read_lock.h"
 
 namespace vexo {
 namespace {
@@ -184,6 +185,22 @@ TEST_F(SchedulePlayerTest, ARefusedAddDuringAPlayLeavesTheTickItsRows) {
                              "120.0 chord", "120.0 open lead.wav", "122.0 open c.wav"}));
   EXPECT_EQ(p.log.Count("message " + Gbk("数据错误!!!")), 1u);
   EXPECT_EQ(ScheduleRows(), (Lines{"10:01|a.wav", "10:01|b.wav", "10:02|c.wav"}));
+}
+
+// The add is saved, but another program takes the file before the table is read again: the
+// entries that play are then those of the table as the add left it, as after a good read.
+TEST_F(SchedulePlayerTest, AnAddDuringAPlayWhoseTableCannotBeReadAgainPlaysInItsMinute) {
+  Start(Row("10:01", "a.wav") + Row("10:01", "b.wav"));
+  TableReadLock lock;
+  AddAt(63, "c.wav", [&] { ASSERT_TRUE(lock.Arm(w->数据库连接1, FilePath("vexo.mdb"))); });
+  loop.RunUntil(130);
+  EXPECT_TRUE(lock.Taken());
+  EXPECT_EQ(p.log.Count("message " + Gbk("数据已保存，列表读取错误!!!")), 1u);
+  // The walk under way ends where the list's fill left the rows, at their end.
+  EXPECT_EQ(Played(), (Lines{"60.0 chord", "60.0 open lead.wav", "62.0 open a.wav",  //
+                             "120.0 chord", "120.0 open lead.wav", "122.0 open c.wav"}));
+  EXPECT_EQ(ScheduleRows(), (Lines{"10:01|a.wav", "10:01|b.wav", "10:02|c.wav"}));
+  lock.Release();
 }
 
 TEST_F(SchedulePlayerTest, TimetableWithoutADatabaseTicksAndPlaysNothing) {

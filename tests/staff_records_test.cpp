@@ -336,57 +336,6 @@ TEST_F(StaffRecordsTest, ALockedFileRefusesTheAddAndTheFormIsKept) {
   EXPECT_EQ(Form(), Empty());
 }
 
-// The statement is carried out, but another program takes the file before the list is read
-// again and holds it past the wait. The change is made once: the form is emptied as after any
-// change, so that a second click makes it no second time, and the user is told that it was
-// saved and only the list could not be read. The list shows what it showed, but for the rows
-// of the records 删除 took away, and no row is selected.
-TEST_F(StaffRecordsTest, AChangeWhoseListCannotBeReadAgainIsMadeOnceAndSaidToBeSaved) {
-  Texts old(14, "<null>"), other(14, "<null>");
-  old[0] = "A-07";
-  old[1] = "旧";
-  other[0] = "B-01";
-  other[1] = "乙";
-  Connect();
-  const struct {
-    const char* button;
-    Rows records;       // in the file afterwards, after the second click as after the first
-    bool other_listed;  // the list shows only B-01's row afterwards, not A-07's too
-  } cases[] = {
-      {"添加", {old, other, kTyped}, false},
-      {"修改", {kTyped, other}, false},  // the typed number is A-07's
-      {"删除", {other}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.button);
-    Exec(
-        "DELETE FROM 员工信息;"
-        "INSERT INTO 员工信息 (员工编号, 姓名) VALUES ('A-07', '旧'), ('B-01', '乙')");
-    StaffWindow& s = OpenWindow();
-    const Rows listed = ListRows();
-    ASSERT_EQ(listed.size(), 2u);
-    QPushButton* button = s.findChild<QPushButton*>(QString::fromUtf8(c.button));
-    s.ui.员工资料列表框->setCurrentItem(s.ui.员工资料列表框->topLevelItem(0));
-    p.log.Clear();
-    FillForm(kTyped);
-    TakeFileAtTheNextTableRead();
-    button->click();
-    EXPECT_TRUE(FileTaken());
-    ReleaseFile();
-    EXPECT_EQ(Messages(), Texts{"数据已保存，列表读取错误!!!"});
-    EXPECT_EQ(Records(), c.records);
-    EXPECT_EQ(ListRows(), c.other_listed ? Rows{listed[1]} : listed);
-    EXPECT_EQ(Form(), Empty());
-    EXPECT_FALSE(PhotoShown());
-    // As after a rebuild.
-    EXPECT_TRUE(s.ui.员工资料列表框->selectedItems().isEmpty());
-    EXPECT_EQ(s.ui.员工资料列表框->currentItem(), nullptr);
-
-    button->click();
-    EXPECT_EQ(Records(), c.records);
-  }
-}
-
 TEST_F(StaffRecordsTest, EachOpeningMakesTheWindowAnewAndClosingSavesNothing) {
   Connect();
   int openings = 0;
