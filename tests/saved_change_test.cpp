@@ -92,15 +92,8 @@ class SavedChangeTest : public StaffTest {
     }
     return clips;
   }
-  // What the player walks: 时间 and 播放内容 of each record of 记录集1.
-  Lines Held() const {
-    Recordset records = w->记录集1;
-    Lines out;
-    for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
-      out.push_back(records.ValueText(0) + "|" + records.ValueText(1));
-    }
-    return out;
-  }
+  // What the player walks.
+  Lines Held() const { return ScheduleFixture::HeldEntries(*w); }
 
  private:
   QString saved_cwd_;

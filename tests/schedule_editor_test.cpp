@@ -55,15 +55,8 @@ class ScheduleEditorTest : public ScheduleFixture {
   std::string Path() const { return Text(w->ui.定时地址编辑框); }
   std::size_t Refusals() const { return p.log.Count("message " + Gbk("内容不能为空")); }
   std::size_t DataErrors() const { return p.log.Count("message " + Gbk("数据错误!!!")); }
-  // What the player walks: 时间 and 播放内容 of each record of 记录集1.
-  Lines Held() const {
-    Recordset records = w->记录集1;
-    Lines out;
-    for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
-      out.push_back(records.ValueText(0) + "|" + records.ValueText(1));
-    }
-    return out;
-  }
+  // What the player walks.
+  Lines Held() const { return HeldEntries(*w); }
   // Everything a refused statement must leave as it was.
   Lines State() const {
     Lines state{Text(w->ui.小时组合框), Text(w->ui.分钟组合框), Key(), Path()};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "database/database.h"
 #include "support/sqlite_file.h"
 #include "support/window_fixture.h"
 
@@ -96,6 +97,15 @@ class ScheduleFixture : public WindowTest {
         row += list->topLevelItem(r)->text(c).toStdString();
       }
       out.push_back(row);
+    }
+    return out;
+  }
+  // What the player walks: 时间 and 播放内容 of each record of 记录集1, joined by "|" (GBK).
+  static std::vector<std::string> HeldEntries(const MainWindow& window) {
+    Recordset records = window.记录集1;
+    std::vector<std::string> out;
+    for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
+      out.push_back(records.ValueText(0) + "|" + records.ValueText(1));
     }
     return out;
   }
