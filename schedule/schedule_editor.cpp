@@ -6,8 +6,7 @@
 
 #include "common/gbk.h"
 #include "common/widget_text.h"
-#include "database/data_error.h"
-#include "database/database.h"
+#include "database/edit_statement.h"
 #include "schedule/schedule_database.h"
 #include "window/main_window.h"
 
@@ -20,33 +19,19 @@ const std::string& ScheduleKeyName() {
 }
 
 // Runs one statement of the editor through 记录集1, then reads the table again into 记录集1 and
-// the list; true when the statement was carried out. One that the database refuses (locked for
-// longer than it waits, a read-only file or folder, a full disk, the file or the table gone) is
-// reported as an error, and 记录集1 gets back the rows it held, which a tick may be walking.
-// One that it carries out stays done even when the table cannot be read again: the entries
-// that the statement gave back bring the rows that 记录集1 held up to date (by 时间, which
-// selects the rows that 修改 and 删除 act on), 记录集1 and the list are made from them, so that
-// what plays and what is listed is what the table holds, and the user is told that the change
-// was saved, so that nobody makes it twice. A database that did not open was reported at
-// start-up: nothing runs then.
+// the list (see RunEditStatement); true when the statement was carried out. When the table
+// cannot be read again, 记录集1, and so what plays, is what the table holds, as the list is. A
+// database that did not open was reported at start-up: nothing runs then.
 bool RunScheduleStatement(MainWindow& w, const char* sql, const std::vector<std::string>& values,
                           Recordset::RowChange change) {
   if (!w.记录集1.Bound()) return false;
-  Recordset held = w.记录集1;
-  if (!w.记录集1.Execute(sql, values)) {
-    w.记录集1 = std::move(held);
-    ShowDataError(*w.platform.dialogs, &w);
-    return false;
-  }
-  const Recordset touched = w.记录集1;
-  if (!ReloadScheduleTable(w)) {
-    held.ApplyTouchedRows(touched, change, ScheduleKeyName());
-    w.记录集1 = std::move(held);
-    BuildScheduleListColumns(w);
-    FillScheduleListRows(w);
-    ShowListReadError(*w.platform.dialogs, &w);
-  }
-  return true;
+  return RunEditStatement(
+      w.记录集1, sql, values, change, ScheduleKeyName(), [&] { return ReloadScheduleTable(w); },
+      [&] {
+        BuildScheduleListColumns(w);
+        FillScheduleListRows(w);
+      },
+      *w.platform.dialogs, &w);
 }
 
 }  // namespace

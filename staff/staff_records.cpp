@@ -9,8 +9,7 @@
 #include "common/datetime.h"
 #include "common/gbk.h"
 #include "common/widget_text.h"
-#include "database/data_error.h"
-#include "database/database.h"
+#include "database/edit_statement.h"
 #include "database/list_fill.h"
 #include "staff/staff_photo.h"
 #include "staff/staff_window.h"
@@ -106,31 +105,20 @@ const ListFillRule& StaffListRule() {
 }
 
 // Runs one statement of the three buttons through 记录集2, then reads the table again into the
-// list. One that the database refuses (no open connection, a read-only file, a file locked for
-// longer than the connection waits) leaves 记录集2, the list and the form as they were, so that
-// nothing is lost, and the user is told, as in the timetable. One that it carries out empties
-// the form, even when the list cannot be read again: the change is made, and a form kept would
-// make it a second time at the next click. When the table cannot be read, the records that the
-// statement gave back bring those that 记录集2 held up to date (by the key 序号, which the table
-// gives to no other record), the list is rebuilt from them, so that it shows what the table
-// holds, and the user is told that the change was saved.
+// list (see RunEditStatement; 序号 is a key the table gives to no other record). One that the
+// database refuses leaves the form what was typed, so that nothing is lost. One that it carries
+// out empties the form, even when the list cannot be read again: the change is made, and a
+// form kept would make it a second time at the next click.
 void RunStaffStatement(StaffWindow& s, const std::string& sql,
                        const std::vector<std::string>& values, Recordset::RowChange change) {
-  Recordset held = s.记录集2;
-  if (!s.记录集2.Execute(sql, values)) {
-    s.记录集2 = std::move(held);
-    ShowDataError(*s.main.platform.dialogs, &s);
-    return;
-  }
-  const Recordset touched = s.记录集2;
-  if (!ReloadStaffTable(s)) {
-    held.ApplyTouchedRows(touched, change, StaffKeyName());
-    s.记录集2 = std::move(held);
-    BuildStaffListColumns(s);
-    FillStaffListRows(s);
-    ShowListReadError(*s.main.platform.dialogs, &s);
-  }
-  ClearStaffForm(s);
+  const bool carried_out = RunEditStatement(
+      s.记录集2, sql, values, change, StaffKeyName(), [&] { return ReloadStaffTable(s); },
+      [&] {
+        BuildStaffListColumns(s);
+        FillStaffListRows(s);
+      },
+      *s.main.platform.dialogs, &s);
+  if (carried_out) ClearStaffForm(s);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ constexpr std::size_t kMaxDeliveryBytes = 64 * 1024;
 // Descriptors the process wants beside the clients' (listener, X11, D-Bus, audio, database,
 // fonts; in the test builds also the sanitizers' runtime), at most half of a low limit.
 constexpr rlim_t kOtherDescriptors = 256;
+constexpr rlim_t kWantedDescriptors = kMaxClients + kOtherDescriptors;
 // Accepting that has paused for want of descriptors, or whose listener the kernel has refused
 // to watch again, is tried again after this long (or at once when a client leaves).
 constexpr int kAcceptRetryMs = 1000;
@@ -64,10 +65,9 @@ constexpr std::size_t kCompactAfterBytes = 1 << 20;
 rlimit RaiseOpenFileLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return {RLIM_INFINITY, RLIM_INFINITY};
-  const rlim_t wanted = kMaxClients + kOtherDescriptors;
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kWantedDescriptors) {
     rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    raised.rlim_cur = std::min(kWantedDescriptors, limit.rlim_max);  // RLIM_INFINITY is the largest
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   return limit;
@@ -97,10 +97,11 @@ bool OutOfMemory(int error) { return error == ENOBUFS || error == ENOMEM; }
 class EpollTcpServer final : public TcpServer {
  public:
   EpollTcpServer()
-      : epoll_fd_((ReserveSeatDescriptors(), epoll_create1(EPOLL_CLOEXEC))),
+      : epoll_fd_(epoll_create1(EPOLL_CLOEXEC)),
         notifier_(epoll_fd_, *this),
         read_buffer_(kMaxDeliveryBytes),
         max_clients_(ClientsThatFit()) {
+    ReserveSeatDescriptors();  // for a program that did not at start-up
     accept_retry_.setSingleShot(true);
     accept_retry_.setInterval(kAcceptRetryMs);
     QObject::connect(&accept_retry_, &QTimer::timeout, [this] { ResumeAccepting(); });
@@ -495,8 +496,7 @@ std::unique_ptr<TcpServer> MakeEpollTcpServer() { return std::make_unique<EpollT
 
 void ReserveSeatDescriptors() {
   const rlimit limit = RaiseOpenFileLimit();
-  const rlim_t wanted = kMaxClients + kOtherDescriptors;
-  const rlim_t top = limit.rlim_cur == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_cur);
+  const rlim_t top = std::min(kWantedDescriptors, limit.rlim_cur);
   if (top < 1) return;
   // The kernel makes a process's table of descriptors larger, twice as large each time, when a
   // descriptor beyond it is made, and in a process that has several threads it first waits for
